@@ -1,0 +1,1 @@
+// Placeholder translation unit for targets whose own sources are not present.
