@@ -31,7 +31,8 @@ bool AnswerInterface(Self* self, REFIID iid, void** ppv) {
 }
 
 template <class Self, class Via, class... Parents>
-bool AnswerParents(Self* self, REFIID iid, void** ppv, TypeList<Parents...>) {
+bool AnswerParents([[maybe_unused]] Self* self, [[maybe_unused]] REFIID iid,
+                   [[maybe_unused]] void** ppv, TypeList<Parents...>) {
     return (AnswerInterface<Self, Via, Parents>(self, iid, ppv) || ...);
 }
 

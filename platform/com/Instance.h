@@ -21,6 +21,9 @@ void UnregisterClassProvider(GetClassObjectFn provider);
 }  // namespace zolt
 
 // Asks each provider for the class's factory; REGDB_E_CLASSNOTREG when none has it.
+// A provider that does not know the class answers CLASS_E_CLASSNOTAVAILABLE
+// (or REGDB_E_CLASSNOTREG) and the next is asked; any other failure is the
+// result. Only in-process contexts find classes.
 HRESULT CoGetClassObject(REFCLSID clsid, DWORD context, void* reserved, REFIID iid, void** ppv);
 HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID iid, void** ppv);
 

@@ -84,7 +84,7 @@ struct VARIANT {
 static_assert(sizeof(VARIANT) == 16);
 using VARIANTARG = VARIANT;
 
-constexpr uint16_t VARIANT_NOUSEROVERRIDE = 0x1;
+constexpr uint16_t VARIANT_NOUSEROVERRIDE = 0x4;
 constexpr LCID LOCALE_US = 1033;
 
 void VariantInit(VARIANT* v);
@@ -93,6 +93,9 @@ HRESULT VariantCopy(VARIANT* dest, const VARIANT* source);
 // String-to-number conversions with locale 1033: "." decimal point, optional
 // sign and exponent, surrounding blanks; VT_I4 rounds half to even and fails
 // on overflow. Also numeric-to-numeric and numeric-to-string conversions.
+// Every locale converts as 1033 does and the flags change nothing. Empty or
+// malformed text gives DISP_E_TYPEMISMATCH, a value out of the target's range
+// DISP_E_OVERFLOW; on failure `dest` is left as it was. `dest` may be `source`.
 HRESULT VariantChangeTypeEx(VARIANT* dest, const VARIANT* source, LCID lcid, uint16_t flags, VARTYPE vt);
 
 // --- SAFEARRAY (one-dimensional and multi-dimensional headers) --------------
@@ -119,6 +122,7 @@ constexpr USHORT FADF_HAVEVARTYPE = 0x0080;
 // interface elements released, VARIANT elements cleared.
 SAFEARRAY* SafeArrayCreate(VARTYPE vt, uint32_t dims, SAFEARRAYBOUND* bounds);
 SAFEARRAY* SafeArrayCreateVector(VARTYPE vt, LONG lowerBound, ULONG count);
+// A null array is S_OK; a locked one (AccessData outstanding) DISP_E_ARRAYISLOCKED.
 HRESULT SafeArrayDestroy(SAFEARRAY* array);
 uint32_t SafeArrayGetDim(SAFEARRAY* array);
 uint32_t SafeArrayGetElemsize(SAFEARRAY* array);
@@ -127,9 +131,18 @@ HRESULT SafeArrayGetLBound(SAFEARRAY* array, uint32_t dim, LONG* bound);
 HRESULT SafeArrayGetUBound(SAFEARRAY* array, uint32_t dim, LONG* bound);
 HRESULT SafeArrayAccessData(SAFEARRAY* array, void** data);
 HRESULT SafeArrayUnaccessData(SAFEARRAY* array);
+// Element types: VT_I1, VT_UI1, VT_I2, VT_UI2, VT_I4, VT_UI4, VT_INT, VT_UINT,
+// VT_I8, VT_UI8, VT_R4, VT_R8, VT_BOOL, VT_ERROR, VT_BSTR, VT_UNKNOWN,
+// VT_VARIANT. `indices` holds one index per dimension, in the order of the
+// stored bounds (the last dimension first); an index out of range gives
+// DISP_E_BADINDEX.
 // PutElement copies: a BSTR is duplicated, an interface AddRef'd, a VARIANT copied.
+// A BSTR or an interface is passed as the pointer itself (null allowed), any
+// other element by the address of the value.
 HRESULT SafeArrayPutElement(SAFEARRAY* array, LONG* indices, void* value);
-// GetElement hands out a copy the caller owns.
+// GetElement hands out a copy the caller owns: `value` points at a BSTR, an
+// IUnknown* or the element type, which is overwritten, or at an initialised
+// VARIANT, which is cleared first.
 HRESULT SafeArrayGetElement(SAFEARRAY* array, LONG* indices, void* value);
 HRESULT SafeArrayCopy(SAFEARRAY* source, SAFEARRAY** copy);
 

@@ -34,6 +34,11 @@ constexpr DWORD REG_OPTION_NON_VOLATILE = 0;
 constexpr DWORD REG_CREATED_NEW_KEY = 1;
 constexpr DWORD REG_OPENED_EXISTING_KEY = 2;
 
+// Key paths are "\"-separated; names compare without regard to ASCII case
+// and keep the spelling they were created with. A key name has at most 255
+// characters. A handle stays valid after its key is deleted; calls through it
+// then fail with ERROR_KEY_DELETED. With ZOLT_REGISTRY set, a change that
+// cannot be saved is undone and fails with ERROR_WRITE_FAULT.
 LONG RegCreateKeyExW(HKEY parent, LPCWSTR subKey, DWORD reserved, LPWSTR keyClass, DWORD options,
                      REGSAM access, void* security, PHKEY result, DWORD* disposition);
 LONG RegOpenKeyExW(HKEY parent, LPCWSTR subKey, DWORD options, REGSAM access, PHKEY result);

@@ -138,4 +138,4 @@ struct IClone : IUnknown {
     virtual HRESULT IsEqual(IClone* other, VARIANT_BOOL* equal) = 0;
     virtual HRESULT IsIdentical(IClone* other, VARIANT_BOOL* identical) = 0;
 };
-ZOLT_DECLARE_IID(IClone, "5C6E2B1A-8F3D-4A7E-9B21-6D0C4E8A3F57");
+ZOLT_DECLARE_IID(IClone, "05ADE516-66C8-41E9-ADA2-E047BC47DF18");

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -34,10 +35,16 @@ public:
 
     // The expression (or argument name) of each report, in order.
     std::vector<std::string> Expressions() const;
+    // The records point into the capture's own copies of the texts: they stay
+    // valid until the capture is cleared or destroyed.
     std::vector<Detail::CheckRecord> Records() const;
     bool Reported(const std::string& expression) const;
     size_t Count() const;
     void Clear();
+
+private:
+    struct State;
+    std::unique_ptr<State> m_state;
 };
 
 // Total reports since the process started (never reset): a fixture compares
@@ -58,19 +65,19 @@ size_t AssertReportCount();
 
 // Checks a pointer argument: a null pointer is reported by its name and the
 // enclosing function returns E_POINTER.
-#define ZOLT_CHECK_POINTER(p)      \
-    do {                           \
-        if ((p) == nullptr) {      \
-            ZOLT_REPORT(#p);       \
-            return E_POINTER;      \
-        }                          \
+#define ZOLT_CHECK_POINTER(p) \
+    do {                      \
+        if ((p) == nullptr) { \
+            ZOLT_REPORT(#p);  \
+            return E_POINTER; \
+        }                     \
     } while (0)
 
 // Checks a condition: when false it is reported and the enclosing function returns `code`.
-#define ZOLT_CHECK(cond, code)     \
-    do {                           \
-        if (!(cond)) {             \
-            ZOLT_REPORT(#cond);    \
-            return (code);         \
-        }                          \
+#define ZOLT_CHECK(cond, code)  \
+    do {                        \
+        if (!(cond)) {          \
+            ZOLT_REPORT(#cond); \
+            return (code);      \
+        }                       \
     } while (0)

@@ -8,24 +8,26 @@
 
 namespace Qon {
 
-// Writes exactly sizeof(T) bytes; returns the stream's result, E_FAIL for a
-// short write and E_POINTER for a null stream.
+// Writes exactly `size` bytes: S_OK, the stream's failure, E_FAIL for a
+// short write, E_POINTER for a null stream or null data.
 HRESULT StreamWriteBytes(IStream* stream, const void* data, ULONG size);
-// Reads sizeof(T) bytes; `*read` (optional) receives the count delivered.
+// Reads `size` bytes; `*read` (optional) receives the count delivered.
 // A short read returns S_FALSE with the count; the value then holds the
-// bytes that arrived, the rest zero. Null stream: E_POINTER.
+// bytes that arrived, the rest zero. A failing stream's code is returned
+// (the count still says what arrived). Null stream or data: E_POINTER.
 HRESULT StreamReadBytes(IStream* stream, void* data, ULONG size, ULONG* read = nullptr);
 
 template <class T>
-    requires(std::is_arithmetic_v<T> || std::is_enum_v<T> || std::is_same_v<T, GUID>)
-HRESULT QonStreamWrite(IStream* stream, const T& value) {
+requires(std::is_arithmetic_v<T> || std::is_enum_v<T> || std::is_same_v<T, GUID>) HRESULT
+    QonStreamWrite(IStream* stream, const T& value) {
     return StreamWriteBytes(stream, &value, sizeof(T));
 }
 
 template <class T>
-    requires(std::is_arithmetic_v<T> || std::is_enum_v<T> || std::is_same_v<T, GUID>)
-HRESULT QonStreamRead(IStream* stream, T* value, ULONG* read = nullptr) {
-    if (!value) return E_POINTER;
+requires(std::is_arithmetic_v<T> || std::is_enum_v<T> || std::is_same_v<T, GUID>) HRESULT
+    QonStreamRead(IStream* stream, T* value, ULONG* read = nullptr) {
+    if (!value)
+        return E_POINTER;
     return StreamReadBytes(stream, value, sizeof(T), read);
 }
 
@@ -35,17 +37,22 @@ template <class T>
 HRESULT QonStreamReadExact(IStream* stream, T* value) {
     ULONG read = 0;
     HRESULT hr = QonStreamRead(stream, value, &read);
-    if (FAILED(hr)) return hr;
+    if (FAILED(hr))
+        return hr;
     return read == sizeof(T) ? S_OK : E_FAIL;
 }
 
 // BSTR: u32 character count (0xFFFFFFFF for a null BSTR), then the UTF-16
-// characters. Reading checks the count against the bytes the stream holds.
+// characters. Reading checks the count against the bytes the stream still
+// holds (IStream::Stat and Seek) before it allocates, and reads in bounded
+// chunks where the stream cannot tell; a count the stream cannot deliver, a
+// short read or a truncated count is E_FAIL with *text null.
 HRESULT QonStreamWriteBstr(IStream* stream, BSTR text);
 HRESULT QonStreamReadBstr(IStream* stream, BSTR* text);
 
 // Objects: the class identifier (16 bytes), then the object's own
-// IPersistStream block; GUID_NULL stands for a null object.
+// IPersistStream block, saved with clear-dirty; GUID_NULL stands for a null
+// object. An object without IPersistStream is E_NOINTERFACE (reported).
 HRESULT SaveObject(IStream* stream, IUnknown* object);
 // Creates the class through instance creation, loads it and queries `iid`.
 // A null object gives S_OK with *ppv null. Nested loads are bounded (64 deep
