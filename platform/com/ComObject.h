@@ -24,7 +24,9 @@ bool AnswerParents(Self* self, REFIID iid, void** ppv, TypeList<Parents...>);
 template <class Self, class Via, class Itf>
 bool AnswerInterface(Self* self, REFIID iid, void** ppv) {
     if (iid == iid_of<Itf>()) {
-        *ppv = static_cast<Itf*>(static_cast<Via*>(self));
+        // Through references: `self` is never null, and a pointer cast through
+        // a virtual base would test it anyway.
+        *ppv = &static_cast<Itf&>(static_cast<Via&>(*self));
         return true;
     }
     return AnswerParents<Self, Via>(self, iid, ppv, typename InterfaceId<Itf>::parents{});

@@ -139,6 +139,10 @@ HRESULT QonStreamReadBstr(IStream* stream, BSTR* text) {
 }
 
 HRESULT SaveObject(IStream* stream, IUnknown* object) {
+    return SaveObject(stream, object, TRUE);
+}
+
+HRESULT SaveObject(IStream* stream, IUnknown* object, BOOL clearDirty) {
     ZOLT_CHECK_POINTER(stream);
     if (!object)
         return QonStreamWrite(stream, GUID_NULL);
@@ -156,7 +160,7 @@ HRESULT SaveObject(IStream* stream, IUnknown* object) {
     hr = QonStreamWrite(stream, clsid);
     if (FAILED(hr))
         return hr;
-    return persist->Save(stream, TRUE);
+    return persist->Save(stream, clearDirty);
 }
 
 HRESULT LoadObject(IStream* stream, REFIID iid, void** ppv) {

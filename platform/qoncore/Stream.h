@@ -54,6 +54,8 @@ HRESULT QonStreamReadBstr(IStream* stream, BSTR* text);
 // IPersistStream block, saved with clear-dirty; GUID_NULL stands for a null
 // object. An object without IPersistStream is E_NOINTERFACE (reported).
 HRESULT SaveObject(IStream* stream, IUnknown* object);
+// The same with the caller's clear-dirty flag handed to the object's Save.
+HRESULT SaveObject(IStream* stream, IUnknown* object, BOOL clearDirty);
 // Creates the class through instance creation, loads it and queries `iid`.
 // A null object gives S_OK with *ppv null. Nested loads are bounded (64 deep
 // per thread): deeper gives E_FAIL with a report.

@@ -1,0 +1,59 @@
+#include "engine/ClassFactory.h"
+
+#include <mutex>
+
+#include "com/ComObject.h"
+#include "engine/color/ColorCreation.h"
+
+namespace ZKR {
+
+namespace {
+
+class EngineClassFactory : public ComObject<EngineClassFactory, IZKRClassFactory> {
+public:
+    HRESULT CreateColorOfKind(zoltZKRColorSpaceType kind, IZKRColor** color) override {
+        return CreateColorOfModel(kind, color);
+    }
+    HRESULT CreateColor6(IZKRColor** color) override {
+        return CreateColorOfModel(zoltZKRColorSpaceHSV, color);
+    }
+    HRESULT CreateColor7(IZKRColor** color) override {
+        return CreateColorOfModel(zoltZKRColorSpaceHLS, color);
+    }
+};
+
+IZKRClassFactory* EngineFactory() {
+    // Lives as long as the process.
+    static IZKRClassFactory* const factory = MakeComObject<EngineClassFactory>().Detach();
+    return factory;
+}
+
+std::mutex g_overrideMutex;
+ComPtr<IZKRClassFactory> g_override;
+
+}  // namespace
+
+HRESULT GetZKRClassFactory(IZKRClassFactory** factory) {
+    if (!factory)
+        return E_POINTER;
+    std::lock_guard<std::mutex> lock(g_overrideMutex);
+    if (g_override)
+        return g_override.CopyTo(factory);
+    *factory = EngineFactory();
+    if (!*factory)
+        return E_OUTOFMEMORY;
+    (*factory)->AddRef();
+    return S_OK;
+}
+
+void ReplaceZKRClassFactory(IZKRClassFactory* replacement, IZKRClassFactory** previous) {
+    std::lock_guard<std::mutex> lock(g_overrideMutex);
+    if (previous) {
+        *previous = g_override ? g_override.Get() : EngineFactory();
+        if (*previous)
+            (*previous)->AddRef();
+    }
+    g_override = replacement == EngineFactory() ? nullptr : replacement;
+}
+
+}  // namespace ZKR

@@ -1,0 +1,27 @@
+// The engine's object creator. The colour constructors are here; the
+// creators of the engine's other objects join them as those objects arrive.
+#pragma once
+
+#include "engine/color/ColorInterfaces.h"
+
+struct IZKRClassFactory : IUnknown {
+    // A new opaque black colour of `kind` (RGB, CMYK, HSV, the hue model or
+    // Lab) in the kind's default space.
+    virtual HRESULT CreateColorOfKind(zoltZKRColorSpaceType kind, IZKRColor** color) = 0;
+    // A new HSV colour (type 3), offering IZKRHSVColor.
+    virtual HRESULT CreateColor6(IZKRColor** color) = 0;
+    // A new colour of the hue model (type 4), offering IZKRType4Color.
+    virtual HRESULT CreateColor7(IZKRColor** color) = 0;
+};
+ZOLT_DECLARE_IID(IZKRClassFactory, "0E53CEC7-969C-48AC-B91E-4E4B2C720988");
+
+namespace ZKR {
+
+// The engine's class factory (a new reference).
+HRESULT GetZKRClassFactory(IZKRClassFactory** factory);
+
+// Test seam: makes GetZKRClassFactory hand out `replacement` (null restores
+// the engine's own); `previous` (optional) receives the one before.
+void ReplaceZKRClassFactory(IZKRClassFactory* replacement, IZKRClassFactory** previous = nullptr);
+
+}  // namespace ZKR

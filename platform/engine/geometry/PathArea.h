@@ -1,0 +1,81 @@
+// The areas and outlines of paths, on Boost.Geometry: point-in-area with a
+// fill rule, distance to the outline, boolean combination, validation and
+// stroke outlines.
+//
+// A path's area is built from its flattened figures, each taken as closed.
+// A figure that crosses itself is first cut into simple loops at its
+// crossings, so Boost.Geometry always receives valid rings. Loops then
+// combine by the path's fill rule: even-odd takes their symmetric
+// difference; non-zero winding tracks, region by region, how often the
+// loops (signed by orientation) cover it and keeps what is covered a
+// non-zero number of times. Points with a NaN or infinite coordinate are
+// left out. Boost.Geometry's overlay rescales its input to the extent of the
+// operands, so a coordinate standing for an unbounded reach (a box of
+// "unlimited" height up to the largest double) would wipe out every detail:
+// coordinates are clamped to a limit well beyond the operands' ordinary
+// coordinates (CoordinateLimit) before overlay and buffer operations.
+#pragma once
+
+#include <boost/geometry.hpp>
+#include <boost/geometry/geometries/point_xy.hpp>
+#include <vector>
+
+#include "engine/geometry/PathFigures.h"
+#include "trelmar/SimplePath.h"
+
+namespace zolt::engine {
+
+namespace bg = boost::geometry;
+using BPoint = bg::model::d2::point_xy<double>;
+using BPolygon = bg::model::polygon<BPoint>;
+using BMultiPolygon = bg::model::multi_polygon<BPolygon>;
+using BLine = bg::model::linestring<BPoint>;
+using BMultiLine = bg::model::multi_linestring<BLine>;
+
+// A simple closed loop and its orientation (+1 counter-clockwise in a y-up
+// frame, -1 clockwise).
+struct Loop {
+    BPolygon polygon;
+    int sign = 0;
+};
+
+// The clamp for area operations on these paths: 10^4 times the largest
+// coordinate magnitude up to 1e15 (or, when there is none, the largest
+// finite one), at least 1e6 and at most 1e100.
+double CoordinateLimit(const std::vector<const Trelmar::SimplePath*>& paths);
+// Coordinates up to this never overflow the loops' area sums.
+constexpr double kPointTestLimit = 1e150;
+
+// Cuts the figures, clamped to +-limit, into simple loops (degenerate ones
+// are dropped).
+std::vector<Loop> FiguresToLoops(const std::vector<Figure>& figures, double limit);
+
+// The area of the path under its own fill rule (Trelmar::PathWindingFill).
+BMultiPolygon BuildArea(const Trelmar::SimplePath& path, double tolerance, double limit);
+BMultiPolygon BuildArea(const std::vector<Figure>& figures, bool winding, double limit);
+
+// Whether p lies strictly inside the loops under the fill rule.
+bool PointInLoops(const std::vector<Loop>& loops, const Trelmar::DPoint& p, bool winding);
+
+// The smallest distance from p to the figures' segments; closed figures
+// (and, with `closeAll`, every figure) include the segment back to their
+// start. Infinity when there is no segment.
+double DistanceToFigures(const std::vector<Figure>& figures, const Trelmar::DPoint& p,
+                         bool closeAll);
+
+// The outline area of the stroke of the figures: closed figures give the
+// band of half the width on each side of their boundary, open ones the
+// buffer of their line with the given ends. Caps and joins as zoltZKRCaps
+// and zoltZKRJoins; curves are already flattened.
+BMultiPolygon StrokeArea(const std::vector<Figure>& figures, double width, long caps, long joins,
+                         double miterLimit, double tolerance, double limit);
+
+// Boolean combination (0 intersection, 1 union, 3 difference a - b).
+// Returns false for any other operation.
+bool CombineAreas(const BMultiPolygon& a, const BMultiPolygon& b, long operation,
+                  BMultiPolygon* out);
+
+// Writes the area as closed figures (outer rings and holes), even-odd fill.
+void AreaToPath(const BMultiPolygon& area, Trelmar::SimplePath* out);
+
+}  // namespace zolt::engine

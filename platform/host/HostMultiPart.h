@@ -1,0 +1,158 @@
+// Host polylines (parts: paths) and polygons (parts: rings). The parts are
+// reached through IGeometryCollection, every point of every part in order
+// through IHostPointCollection.
+#pragma once
+
+#include <initializer_list>
+#include <vector>
+
+#include "host/HostPointList.h"
+
+namespace ZKR {
+
+template <class Derived, zoltGeometryType Type, class Part, zoltGeometryType PartType>
+class HostMultiPartObject : public HostGeometryObject<Derived, Type, IGeometry, IGeometryCollection,
+                                                      IHostPointCollection> {
+public:
+    using PartList = std::initializer_list<std::initializer_list<Trelmar::DPoint>>;
+
+    // Null when memory runs out.
+    static ComPtr<Derived> Create(PartList parts = {}) {
+        ComPtr<Derived> object = MakeComObject<Derived>();
+        if (!object)
+            return object;
+        for (const auto& points : parts) {
+            ComPtr<Part> part = Part::Create(points);
+            if (!part)
+                return nullptr;
+            object->m_parts.push_back(part);
+        }
+        return object;
+    }
+
+    const std::vector<ComPtr<Part>>& Parts() const { return m_parts; }
+
+    Trelmar::DRect Bounds() const {
+        Trelmar::DRect r;
+        for (const ComPtr<Part>& part : m_parts)
+            r.Union(part->Bounds());
+        return r;
+    }
+
+    // IGeometry
+    HRESULT Call8() override {
+        m_parts.clear();
+        return S_OK;
+    }
+
+    // IGeometryCollection
+    HRESULT get_GeometryCount(LONG* count) override {
+        if (!count)
+            return E_POINTER;
+        *count = static_cast<LONG>(m_parts.size());
+        return S_OK;
+    }
+    HRESULT get_Geometry(LONG index, IGeometry** geometry) override {
+        if (!geometry)
+            return E_POINTER;
+        *geometry = nullptr;
+        if (index < 0 || static_cast<size_t>(index) >= m_parts.size())
+            return E_INVALIDARG;
+        return m_parts[index]->QueryInterface(iid_of<IGeometry>(), reinterpret_cast<void**>(geometry));
+    }
+    HRESULT AddGeometry(IGeometry* geometry, const VARIANT* before, const VARIANT* after) override;
+
+    // IHostPointCollection over all parts
+    HRESULT get_PointCount(LONG* count) override {
+        if (!count)
+            return E_POINTER;
+        *count = static_cast<LONG>(TotalPoints());
+        return S_OK;
+    }
+    HRESULT Reserved4() override { return E_NOTIMPL; }
+    HRESULT Reserved5() override { return E_NOTIMPL; }
+    HRESULT Reserved6() override { return E_NOTIMPL; }
+    HRESULT Reserved8() override { return E_NOTIMPL; }
+    HRESULT Reserved9() override { return E_NOTIMPL; }
+    HRESULT Reserved10() override { return E_NOTIMPL; }
+    HRESULT Reserved11() override { return E_NOTIMPL; }
+    HRESULT Reserved12() override { return E_NOTIMPL; }
+    HRESULT Reserved13() override { return E_NOTIMPL; }
+    HRESULT Reserved14() override { return E_NOTIMPL; }
+    HRESULT Reserved15() override { return E_NOTIMPL; }
+    HRESULT Reserved16() override { return E_NOTIMPL; }
+    HRESULT Reserved17() override { return E_NOTIMPL; }
+    HRESULT Query18(LONG index, LONG count, Trelmar::DPoint* points) override {
+        if (!points)
+            return E_POINTER;
+        if (!InRange(index, count))
+            return E_INVALIDARG;
+        for (LONG i = 0; i < count; ++i) {
+            const HostVertex& v = Vertex(index + i);
+            points[i] = {v.x, v.y};
+        }
+        return S_OK;
+    }
+    HRESULT AddPoints(LONG count, const Trelmar::DPoint* points) override {
+        if (m_parts.empty()) {
+            ComPtr<Part> part = Part::Create();
+            if (!part)
+                return E_OUTOFMEMORY;
+            m_parts.push_back(part);
+        }
+        return m_parts.back()->AddPoints(count, points);
+    }
+    HRESULT QueryZ(LONG index, LONG count, double* z) override {
+        if (!z)
+            return E_POINTER;
+        if (!InRange(index, count))
+            return E_INVALIDARG;
+        for (LONG i = 0; i < count; ++i)
+            z[i] = Vertex(index + i).z;
+        return S_OK;
+    }
+    HRESULT Reserved21() override { return E_NOTIMPL; }
+    HRESULT get_Point(LONG index, IHostPoint* point) override {
+        if (!point)
+            return E_POINTER;
+        if (!InRange(index, 1))
+            return E_INVALIDARG;
+        const HostVertex& v = Vertex(index);
+        point->PutCoords(v.x, v.y);
+        return point->put_Value22(v.z);
+    }
+
+protected:
+    HostMultiPartObject() = default;
+
+private:
+    size_t TotalPoints() const {
+        size_t n = 0;
+        for (const ComPtr<Part>& part : m_parts)
+            n += part->Points().size();
+        return n;
+    }
+    bool InRange(LONG index, LONG count) const {
+        return index >= 0 && count >= 0 &&
+               static_cast<int64_t>(index) + count <= static_cast<int64_t>(TotalPoints());
+    }
+    // Point `index` over all parts; the index is in range.
+    const HostVertex& Vertex(size_t index) const {
+        for (const ComPtr<Part>& part : m_parts) {
+            if (index < part->Points().size())
+                return part->Points()[index];
+            index -= part->Points().size();
+        }
+        return m_parts.back()->Points().back();
+    }
+
+    std::vector<ComPtr<Part>> m_parts;
+};
+
+class HostPolyline final
+    : public HostMultiPartObject<HostPolyline, zoltGeometryPolyline, HostPath, zoltGeometryPath> {};
+
+class HostPolygon final
+    : public HostMultiPartObject<HostPolygon, zoltGeometryPolygon, HostRing, zoltGeometryRing> {};
+
+}  // namespace ZKR

@@ -1,0 +1,143 @@
+// Host geometries that are one list of points: the multipoint (class
+// CLSID_HostMultipoint), and the path and ring that make up polylines and
+// polygons. Each point carries a z value, which the multipoint reports
+// when it is z-aware.
+#pragma once
+
+#include <initializer_list>
+#include <vector>
+
+#include "host/HostGeometryObject.h"
+
+namespace ZKR {
+
+struct HostVertex {
+    double x = 0.0;
+    double y = 0.0;
+    double z = 0.0;
+};
+
+// The point list shared by the three classes.
+template <class Derived, zoltGeometryType Type, class... Itfs>
+class HostPointListObject : public HostGeometryObject<Derived, Type, Itfs...> {
+public:
+    // Null when memory runs out.
+    static ComPtr<Derived> Create(std::initializer_list<Trelmar::DPoint> points = {}) {
+        ComPtr<Derived> object = MakeComObject<Derived>();
+        if (object)
+            for (const Trelmar::DPoint& p : points)
+                object->m_points.push_back({p.x, p.y, 0.0});
+        return object;
+    }
+
+    const std::vector<HostVertex>& Points() const { return m_points; }
+    void AddPoint(double x, double y, double z = 0.0) { m_points.push_back({x, y, z}); }
+
+    // The bounds of the finite points.
+    Trelmar::DRect Bounds() const {
+        Trelmar::DRect r;
+        for (const HostVertex& v : m_points)
+            if (Trelmar::DPoint(v.x, v.y).IsFinite())
+                r.Extend({v.x, v.y});
+        return r;
+    }
+
+    // IGeometry
+    HRESULT Call8() override {
+        m_points.clear();
+        return S_OK;
+    }
+
+    // IHostPointCollection
+    HRESULT get_PointCount(LONG* count) override {
+        if (!count)
+            return E_POINTER;
+        *count = static_cast<LONG>(m_points.size());
+        return S_OK;
+    }
+    HRESULT Reserved4() override { return E_NOTIMPL; }
+    HRESULT Reserved5() override { return E_NOTIMPL; }
+    HRESULT Reserved6() override { return E_NOTIMPL; }
+    HRESULT Reserved7() override { return E_NOTIMPL; }
+    HRESULT Reserved8() override { return E_NOTIMPL; }
+    HRESULT Reserved9() override { return E_NOTIMPL; }
+    HRESULT Reserved10() override { return E_NOTIMPL; }
+    HRESULT Reserved11() override { return E_NOTIMPL; }
+    HRESULT Reserved12() override { return E_NOTIMPL; }
+    HRESULT Reserved13() override { return E_NOTIMPL; }
+    HRESULT Reserved14() override { return E_NOTIMPL; }
+    HRESULT Reserved15() override { return E_NOTIMPL; }
+    HRESULT Reserved16() override { return E_NOTIMPL; }
+    HRESULT Reserved17() override { return E_NOTIMPL; }
+    HRESULT Query18(LONG index, LONG count, Trelmar::DPoint* points) override {
+        if (!points)
+            return E_POINTER;
+        if (!InRange(index, count))
+            return E_INVALIDARG;
+        for (LONG i = 0; i < count; ++i)
+            points[i] = {m_points[index + i].x, m_points[index + i].y};
+        return S_OK;
+    }
+    HRESULT AddPoints(LONG count, const Trelmar::DPoint* points) override {
+        if (count < 0)
+            return E_INVALIDARG;
+        if (count > 0 && !points)
+            return E_POINTER;
+        try {
+            for (LONG i = 0; i < count; ++i)
+                m_points.push_back({points[i].x, points[i].y, 0.0});
+        } catch (...) {
+            return E_OUTOFMEMORY;
+        }
+        return S_OK;
+    }
+    HRESULT QueryZ(LONG index, LONG count, double* z) override {
+        if (!z)
+            return E_POINTER;
+        if (!InRange(index, count))
+            return E_INVALIDARG;
+        for (LONG i = 0; i < count; ++i)
+            z[i] = m_points[index + i].z;
+        return S_OK;
+    }
+    HRESULT Reserved21() override { return E_NOTIMPL; }
+    HRESULT get_Point(LONG index, IHostPoint* point) override {
+        if (!point)
+            return E_POINTER;
+        if (!InRange(index, 1))
+            return E_INVALIDARG;
+        const HostVertex& v = m_points[index];
+        point->PutCoords(v.x, v.y);
+        return point->put_Value22(v.z);
+    }
+
+protected:
+    HostPointListObject() = default;
+    std::vector<HostVertex> m_points;
+
+private:
+    bool InRange(LONG index, LONG count) const {
+        return index >= 0 && count >= 0 &&
+               static_cast<int64_t>(index) + count <= static_cast<int64_t>(m_points.size());
+    }
+};
+
+class HostMultipoint final
+    : public HostPointListObject<HostMultipoint, zoltGeometryMultipoint, IGeometry,
+                                 IHostPointCollection, IHostGeometryFlags> {
+public:
+    HRESULT get_Aware3(VARIANT_BOOL* zAware) override;
+    HRESULT put_Aware4(VARIANT_BOOL zAware) override;
+
+private:
+    VARIANT_BOOL m_zAware = VARIANT_FALSE;
+};
+
+class HostPath final : public HostPointListObject<HostPath, zoltGeometryPath, IGeometry,
+                                                  IHostPointCollection> {};
+
+// The closing segment from the last point back to the first is implied.
+class HostRing final : public HostPointListObject<HostRing, zoltGeometryRing, IGeometry,
+                                                  IHostPointCollection> {};
+
+}  // namespace ZKR

@@ -1,0 +1,72 @@
+#include "module/ModuleEntry.h"
+
+#include "com/ComPtr.h"
+#include "com/Instance.h"
+#include "module/ModuleObjectCount.h"
+#include "module/ObjectTable.h"
+#include "qoncore/Locale.h"
+
+namespace zolt {
+
+namespace {
+HINSTANCE g_module = nullptr;
+HINSTANCE g_resourceModule = nullptr;
+}  // namespace
+
+BOOL DllMain(HINSTANCE instance, DWORD reason, void* /*reserved*/) {
+    switch (reason) {
+        case DLL_PROCESS_ATTACH: {
+            DisableThreadLibraryCalls(instance);
+            g_module = instance;
+            HINSTANCE localized = ZOLTLocale::LoadLocalizedRes(instance);
+            g_resourceModule = localized != nullptr ? localized : instance;
+            RegisterClassProvider(&ModuleGetClassObject);
+            break;
+        }
+        case DLL_PROCESS_DETACH:
+            UnregisterClassProvider(&ModuleGetClassObject);
+            if (g_resourceModule != g_module)
+                FreeLibrary(g_resourceModule);
+            g_resourceModule = g_module;
+            break;
+        default:
+            break;
+    }
+    return TRUE;
+}
+
+HINSTANCE ModuleHandle() {
+    return g_module;
+}
+HINSTANCE ResourceModule() {
+    return g_resourceModule;
+}
+
+HRESULT GetClassObjectFrom(ObjectMap& map, REFCLSID clsid, REFIID iid, void** ppv) {
+    map.Initialize();
+    const ObjectMapEntry* entry = map.Find(clsid);
+    if (entry == nullptr || entry->pFactory == nullptr)
+        return CLASS_E_CLASSNOTAVAILABLE;
+    return entry->pFactory->QueryInterface(iid, ppv);
+}
+
+HRESULT CanUnloadNowFrom(ObjectMap& map) {
+    map.Initialize();
+    for (ObjectMapEntry* entry : map.UnloadList()) {
+        if (entry->pFactory == nullptr)
+            continue;
+        if (ComPtr<IZOLTUnloadNotify> notify = QueryAs<IZOLTUnloadNotify>(entry->pFactory))
+            notify->OnUnloadQuery();
+    }
+    return ModuleObjectCount() > 0 ? S_FALSE : S_OK;
+}
+
+HRESULT ModuleGetClassObject(REFCLSID clsid, REFIID iid, void** ppv) {
+    return GetClassObjectFrom(ModuleObjectMap(), clsid, iid, ppv);
+}
+
+HRESULT ModuleCanUnloadNow() {
+    return CanUnloadNowFrom(ModuleObjectMap());
+}
+
+}  // namespace zolt

@@ -1,0 +1,107 @@
+// The module's object table: its 46 creatable classes in table order and the
+// terminating record, filled at load with one class factory per available
+// class. A class becomes available by naming its type in ZOLT_FACTORY on its
+// line (and including its header); until then its record is complete but
+// has no factory.
+#include "module/ObjectTable.h"
+
+#include <iterator>
+
+#include "core/geometry/FiguronWrapper.h"
+#include "module/ZKRSymbolProfiler.h"
+#include "ostrivel/ClassIds.h"
+#include "painting/patterns/ZKRSolidPattern.h"
+#include "painting/ramps/ZKRColorArray.h"
+#include "painting/ramps/ZKRContinuousColorRamp.h"
+#include "painting/ramps/ZKRFixedColorRamp.h"
+#include "painting/ramps/ZKRRandomHSVColorRamp.h"
+
+#define ZOLT_FACTORY(Class) &MakeClassFactory<Class>
+#define ZOLT_NOT_BUILT nullptr
+
+namespace zolt {
+
+namespace {
+
+// clang-format off
+const ClassRecord kClassRecords[kModuleClassCount] = {
+    // class identifier, class name, threading model, aggregation, categories, factory
+    {&CLSID_ZKRColorArray, u"ZKRColorArray", ThreadingBoth, Aggregation::Accepted, {&CATID_ZKRColorRamps}, ZOLT_FACTORY(ZKR::ZKRColorArray)},  // 0
+    {&CLSID_ZKRFixedColorRamp, u"ZKRFixedColorRamp", ThreadingBoth, Aggregation::Accepted, {&CATID_ZKRColorRamps}, ZOLT_FACTORY(ZKR::ZKRFixedColorRamp)},  // 1
+    {&CLSID_ZKRRandomHSVColorRamp, u"ZKRRandomHSVColorRamp", ThreadingBoth, Aggregation::Accepted, {&CATID_ZKRColorRamps}, ZOLT_FACTORY(ZKR::ZKRRandomHSVColorRamp)},  // 2
+    {&CLSID_ZKRContinuousColorRamp, u"ZKRContinuousColorRamp", ThreadingBoth, Aggregation::Accepted, {&CATID_ZKRColorRamps}, ZOLT_FACTORY(ZKR::ZKRContinuousColorRamp)},  // 3
+    {&CLSID_ZKRSolidPattern, u"ZKRSolidPattern", ThreadingBoth, Aggregation::Refused, {&CATID_ZKRPatterns}, ZOLT_FACTORY(ZKR::ZKRSolidPattern)},  // 4
+    {&CLSID_ZKRHatchPattern, u"ZKRHatchPattern", ThreadingBoth, Aggregation::Refused, {&CATID_ZKRPatterns}, ZOLT_NOT_BUILT},  // 5
+    {&CLSID_ZKRMarkerPattern, u"ZKRMarkerPattern", ThreadingBoth, Aggregation::Accepted, {&CATID_ZKRPatterns}, ZOLT_NOT_BUILT},  // 6
+    {&CLSID_ZKRGradientPattern, u"ZKRGradientPattern", ThreadingBoth, Aggregation::Accepted, {&CATID_ZKRPatterns}, ZOLT_NOT_BUILT},  // 7
+    {&CLSID_ZKRTiledPattern, u"ZKRTiledPattern", ThreadingBoth, Aggregation::Accepted, {&CATID_ZKRPatterns}, ZOLT_NOT_BUILT},  // 8
+    {&CLSID_ZKREmbossEffect, u"ZKREmbossEffect", ThreadingBoth, Aggregation::Refused, {&CATID_ZKRFillOpEffects}, ZOLT_NOT_BUILT},  // 9
+    {&CLSID_ZKRSoftedgeEffect, u"ZKRSoftedgeEffect", ThreadingBoth, Aggregation::Refused, {&CATID_ZKRFillOpEffects}, ZOLT_NOT_BUILT},  // 10
+    {&CLSID_ZKRMaterial, u"ZKRMaterial", ThreadingBoth, Aggregation::Refused, {}, ZOLT_NOT_BUILT},  // 11
+    {&CLSID_ZKRGraphic, u"ZKRGraphic", ThreadingBoth, Aggregation::Refused, {}, ZOLT_NOT_BUILT},  // 12
+    {&CLSID_ZKRGraphicCollection, u"ZKRGraphicCollection", ThreadingBoth, Aggregation::Refused, {}, ZOLT_NOT_BUILT},  // 13
+    {&CLSID_ZKRSymbolProfiler, u"ZKRSymbolProfiler", ThreadingBoth, Aggregation::Accepted, {}, ZOLT_FACTORY(ZKR::ZKRSymbolProfiler)},  // 14
+    {&CLSID_ZKRGeometryConverterBA, u"ZKRGeometryConverterBA", ThreadingBoth, Aggregation::AcceptedNotKept, {}, ZOLT_NOT_BUILT},  // 15
+    {&CLSID_ZKRGeometryConverterAB, u"ZKRGeometryConverterAB", ThreadingBoth, Aggregation::AcceptedNotKept, {}, ZOLT_NOT_BUILT},  // 16
+    {&CLSID_ZKRTagTextConverterAB, u"ZKRTagTextConverterAB", ThreadingBoth, Aggregation::Accepted, {}, ZOLT_NOT_BUILT},  // 17
+    {&CLSID_ZKRTagTextConverterRB, u"ZKRTagTextConverterRB", ThreadingBoth, Aggregation::Accepted, {}, ZOLT_NOT_BUILT},  // 18
+    {&CLSID_ZKRTagTextConverterBA, u"ZKRTagTextConverterBA", ThreadingBoth, Aggregation::Accepted, {}, ZOLT_NOT_BUILT},  // 19
+    {&CLSID_ZKRSymbolMarkerGraphics, u"ZKRSymbolMarkerGraphics", ThreadingBoth, Aggregation::Refused, {}, ZOLT_NOT_BUILT},  // 20
+    {&CLSID_ZKRTextMarkerGraphics, u"ZKRTextMarkerGraphics", ThreadingBoth, Aggregation::Refused, {}, ZOLT_NOT_BUILT},  // 21
+    {&CLSID_ZKRMarkerGraphicsCollection, u"ZKRMarkerGraphicsCollection", ThreadingBoth, Aggregation::Refused, {}, ZOLT_NOT_BUILT},  // 22
+    {&CLSID_ZKRClippedPaintingOpGroup, u"ZKRClippedPaintingOpGroup", ThreadingBoth, Aggregation::Accepted, {&CATID_ZKRPaintingOps, &CATID_ZKROtherPaintingOps}, ZOLT_NOT_BUILT},  // 23
+    {&CLSID_ZKRMarkerPlacementOp, u"ZKRMarkerPlacementOp", ThreadingBoth, Aggregation::Accepted, {&CATID_ZKRPaintingOps, &CATID_ZKROtherPaintingOps}, ZOLT_NOT_BUILT},  // 24
+    {&CLSID_ZKRSimpleFillOp, u"ZKRSimpleFillOp", ThreadingBoth, Aggregation::Accepted, {&CATID_ZKRPaintingOps, &CATID_ZKRFillOps}, ZOLT_NOT_BUILT},  // 25
+    {&CLSID_ZKRSimpleStrokeOp, u"ZKRSimpleStrokeOp", ThreadingBoth, Aggregation::Accepted, {&CATID_ZKRPaintingOps, &CATID_ZKRStrokeOps}, ZOLT_NOT_BUILT},  // 26
+    {&CLSID_ZKRCurveTextPaintingOp, u"ZKRCurveTextPaintingOp", ThreadingBoth, Aggregation::Accepted, {&CATID_ZKRPaintingOps, &CATID_ZKRStrokeOps}, ZOLT_NOT_BUILT},  // 27
+    {&CLSID_ZKRAreaTextPaintingOp, u"ZKRAreaTextPaintingOp", ThreadingBoth, Aggregation::Refused, {&CATID_ZKRPaintingOps, &CATID_ZKRFillOps}, ZOLT_NOT_BUILT},  // 28
+    {&CLSID_ZKRPaintSymbol, u"ZKRPaintSymbol", ThreadingBoth, Aggregation::Accepted, {&CATID_ZKRSymbols, &CATID_ZKRPaintSymbols}, ZOLT_NOT_BUILT},  // 29
+    {&CLSID_ZKRPicturePaintSymbol, u"ZKRPicturePaintSymbol", ThreadingBoth, Aggregation::Refused, {&CATID_ZKRSymbols, &CATID_ZKRPaintSymbols}, ZOLT_NOT_BUILT},  // 30
+    {&CLSID_ZKRTextMarkerSymbol, u"ZKRTextMarkerSymbol", ThreadingBoth, Aggregation::Accepted, {&CATID_ZKRSymbols, &CATID_ZKRMarkerSymbols}, ZOLT_NOT_BUILT},  // 31
+    {&CLSID_ZKRPictureMarkerSymbol, u"ZKRPictureMarkerSymbol", ThreadingBoth, Aggregation::Accepted, {&CATID_ZKRSymbols, &CATID_ZKRMarkerSymbols}, ZOLT_NOT_BUILT},  // 32
+    {&CLSID_ZKRPaintMarkerSymbol, u"ZKRPaintMarkerSymbol", ThreadingBoth, Aggregation::Accepted, {&CATID_ZKRSymbols, &CATID_ZKRMarkerSymbols}, ZOLT_NOT_BUILT},  // 33
+    {&CLSID_ZKRMultilayerMarkerSymbol, u"ZKRMultilayerMarkerSymbol", ThreadingBoth, Aggregation::Accepted, {&CATID_ZKRSymbols, &CATID_ZKRMarkerSymbols}, ZOLT_NOT_BUILT},  // 34
+    {&CLSID_ZKRMarkerSymbol, u"ZKRMarkerSymbol", ThreadingBoth, Aggregation::Accepted, {&CATID_ZKRSymbols, &CATID_ZKRMarkerSymbols}, ZOLT_NOT_BUILT},  // 35
+    {&CLSID_ZKRCharacterMarkerSymbol, u"ZKRCharacterMarkerSymbol", ThreadingBoth, Aggregation::Accepted, {&CATID_ZKRSymbols, &CATID_ZKRMarkerSymbols}, ZOLT_NOT_BUILT},  // 36
+    {&CLSID_ZKRSimpleMarkerSymbol, u"ZKRSimpleMarkerSymbol", ThreadingBoth, Aggregation::Accepted, {&CATID_ZKRSymbols, &CATID_ZKRMarkerSymbols}, ZOLT_NOT_BUILT},  // 37
+    {&CLSID_ZKRTextPainter, u"ZKRTextPainter", ThreadingBoth, Aggregation::Refused, {}, ZOLT_NOT_BUILT},  // 38
+    {&CLSID_ZKRSnapSystem2D, u"ZKRSnapSystem2D", ThreadingApartment, Aggregation::Accepted, {}, ZOLT_NOT_BUILT},  // 39
+    {&CLSID_ZKRSnapResult, u"ZKRSnapResult", ThreadingApartment, Aggregation::Accepted, {}, ZOLT_NOT_BUILT},  // 40
+    {&CLSID_ZKRSnapIntersectionData, u"ZKRSnapIntersectionData", ThreadingApartment, Aggregation::Accepted, {}, ZOLT_NOT_BUILT},  // 41
+    {&CLSID_ZKRSnapTangentData, u"ZKRSnapTangentData", ThreadingApartment, Aggregation::Accepted, {}, ZOLT_NOT_BUILT},  // 42
+    {&CLSID_ZKRSnapCacheCollector, u"ZKRSnapCacheCollector", ThreadingApartment, Aggregation::Accepted, {}, ZOLT_NOT_BUILT},  // 43
+    {&CLSID_ZKRSnapCache, u"ZKRSnapCache", ThreadingApartment, Aggregation::Accepted, {}, ZOLT_NOT_BUILT},  // 44
+    {&CLSID_FiguronWrapper, u"FiguronWrapper", ThreadingApartment, Aggregation::AcceptedNotKept, {}, ZOLT_FACTORY(ZKR::FiguronWrapper)},  // 45
+};
+// clang-format on
+
+// Fills the records at load and, at unload, releases each factory from the
+// last record to the first and clears the record.
+class ModuleObjectTable {
+public:
+    ModuleObjectTable() { FillObjectTable(kClassRecords, kModuleClassCount, m_entries); }
+    ~ModuleObjectTable() { ClearObjectTable(m_entries, kModuleClassCount + 1); }
+
+    ObjectMapEntry m_entries[kModuleClassCount + 1] = {};
+};
+
+// The table is made before, and so destroyed after, the lookup structures
+// and the module lock that ObjectMap holds.
+ModuleObjectTable g_objectTable;
+ObjectMap g_objectMap(g_objectTable.m_entries);
+
+}  // namespace
+
+std::span<const ClassRecord> ModuleClassRecords() {
+    return kClassRecords;
+}
+
+ObjectMapEntry* ModuleObjectMapEntries() {
+    return g_objectTable.m_entries;
+}
+
+ObjectMap& ModuleObjectMap() {
+    return g_objectMap;
+}
+
+}  // namespace zolt

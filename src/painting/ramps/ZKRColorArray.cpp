@@ -1,0 +1,99 @@
+#include "painting/ramps/ZKRColorArray.h"
+
+#include "engine/Results.h"
+#include "qoncore/Assert.h"
+#include "qoncore/Stream.h"
+
+namespace ZKR {
+
+namespace {
+constexpr int16_t c_Version = 1;
+}
+
+HRESULT ZKRColorArray::RemoveAll() {
+    m_colors.clear();
+    return S_OK;
+}
+
+HRESULT ZKRColorArray::get_Count(int* pCount) {
+    ZOLT_CHECK_POINTER(pCount);
+    *pCount = int(m_colors.size());
+    return S_OK;
+}
+
+HRESULT ZKRColorArray::GetColorAt(int index, IZKRColor** ppColor) {
+    ZOLT_CHECK_POINTER(ppColor);
+    if (uint32_t(index) >= m_colors.size()) {
+        ZOLT_REPORT("index is out of range.");
+        return E_INVALIDARG;
+    }
+    return m_colors[uint32_t(index)].CopyTo(ppColor);
+}
+
+HRESULT ZKRColorArray::AppendColor(IZKRColor* pColor) {
+    ZOLT_CHECK_POINTER(pColor);
+    if (m_colors.size() >= size_t(c_MaxColorCount)) {
+        ZOLT_REPORT("Size limit exceded.");
+        return E_BOUNDS;
+    }
+    ComPtr<IZKRColor> copy;
+    const HRESULT hr = pColor->Clone(copy.Put());
+    if (FAILED(hr))
+        return hr;
+    try {
+        m_colors.push_back(std::move(copy));
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
+    SetDirty();
+    return S_OK;
+}
+
+HRESULT ZKRColorArray::GetClassID(CLSID* pClassID) {
+    ZOLT_CHECK_POINTER(pClassID);
+    *pClassID = CLSID_ZKRColorArray;
+    return S_OK;
+}
+
+HRESULT ZKRColorArray::Save(IStream* pStm, BOOL fClearDirty) {
+    HRESULT hr = Qon::QonStreamWrite(pStm, c_Version);
+    if (SUCCEEDED(hr))
+        hr = Qon::QonStreamWrite(pStm, uint32_t(m_colors.size()));
+    for (size_t i = 0; SUCCEEDED(hr) && i < m_colors.size(); ++i)
+        hr = Qon::SaveObject(pStm, m_colors[i].Get());
+    return SaveCompleted(hr, fClearDirty);
+}
+
+HRESULT ZKRColorArray::Load(IStream* pStm) {
+    int16_t version = 0;
+    HRESULT hr = Qon::QonStreamReadExact(pStm, &version);
+    if (FAILED(hr))
+        return hr;
+    if (version > c_Version)
+        return ZKR_E_STREAMVERSION;
+    m_colors.clear();
+    uint32_t count = 0;
+    hr = Qon::QonStreamReadExact(pStm, &count);
+    if (FAILED(hr))
+        return hr;
+    // No room is reserved for the count: every colour read consumes the
+    // stream, so a forged count ends at the stream's end, not in memory.
+    for (uint32_t i = 0; i < count; ++i) {
+        ComPtr<IZKRColor> color;
+        hr = Qon::LoadObjectAs<IZKRColor>(pStm, color.Put());
+        if (FAILED(hr))
+            return hr;
+        // A stored "no colour" would hand out a null colour as a success.
+        if (!color)
+            return E_FAIL;
+        try {
+            m_colors.push_back(std::move(color));
+        } catch (const std::bad_alloc&) {
+            return E_OUTOFMEMORY;
+        }
+    }
+    SetDirty(false);
+    return S_OK;
+}
+
+}  // namespace ZKR
