@@ -49,8 +49,7 @@ ZOLT_DECLARE_IID(IZKRCollection, "70F3F241-A1B9-4F71-BF48-27D6B5E25C66");
 struct IZKRPaintingOpCollection : IZKRCollection {
     virtual HRESULT get_PaintingOp(LONG index, IZKRPaintingOp** ppiOp) = 0;
 };
-ZOLT_DECLARE_IID(IZKRPaintingOpCollection, "BCB305DC-349E-4DF9-B7F0-FC26609C38D6",
-                 IZKRCollection);
+ZOLT_DECLARE_IID(IZKRPaintingOpCollection, "BCB305DC-349E-4DF9-B7F0-FC26609C38D6", IZKRCollection);
 
 struct IZKRSimplePaintingOpCollection : IZKRPaintingOpCollection {
     virtual HRESULT get_SimplePaintingOp(LONG index, IZKRSimplePaintingOp** ppiOp) = 0;

@@ -41,25 +41,24 @@ struct IZKRBasicMarkerSymbol : IZKRSymbol {
                                           Trelmar::Transformation2D* resultTransform) = 0;  // 32
     // Sets the rectangle empty, then extends it by the marker's bounds at the point.
     virtual HRESULT QueryMarkerBounds(IZKRCanvas* canvas, Trelmar::DPoint* at,
-                                      zoltZKRBoundsType type,
-                                      Trelmar::Transformation2D* transform, LONG layer,
+                                      zoltZKRBoundsType type, Trelmar::Transformation2D* transform,
+                                      LONG layer,
                                       Trelmar::DRect* rect) = 0;  // 33
     virtual HRESULT QueryMarkerOutline(IZKRMultiPath* outline, IZKRCanvas* canvas,
                                        Trelmar::Transformation2D* transform) = 0;  // 34
-    virtual HRESULT IntersectTestMarker(IFiguronWrapper* test, double tolerance,
-                                        IZKRCanvas* canvas, Trelmar::DPoint* at,
-                                        Trelmar::Transformation2D* transform, LONG layer,
-                                        SHORT option, SHORT* pbResult) = 0;  // 35
+    virtual HRESULT IntersectTestMarker(IFiguronWrapper* test, double tolerance, IZKRCanvas* canvas,
+                                        Trelmar::DPoint* at, Trelmar::Transformation2D* transform,
+                                        LONG layer, SHORT option, SHORT* pbResult) = 0;  // 35
     // Clears the persistence dirty flag and the marker transformation's changed flag.
     virtual HRESULT ClearDirty() = 0;  // 36
     virtual HRESULT VisualSnapMarker(IZKRSnapSystem2D* snapSystem, Trelmar::DPoint* at,
                                      double tolerance, SHORT option,
                                      Trelmar::Transformation2D* transform, LONG layer,
-                                     SHORT* pbSnapped) = 0;                   // 37
-    virtual HRESULT ApplyMarkerOptions(zoltZKRMarkerOpts options) = 0;       // 38
-    virtual HRESULT put_SaveCanvasState(SHORT value) = 0;                     // 39
-    virtual HRESULT get_SaveCanvasState(SHORT* value) = 0;                    // 40
-    virtual HRESULT put_MarkerAsFill(SHORT value) = 0;                        // 41
-    virtual HRESULT get_MarkerAsFill(SHORT* value) = 0;                       // 42
+                                     SHORT* pbSnapped) = 0;             // 37
+    virtual HRESULT ApplyMarkerOptions(zoltZKRMarkerOpts options) = 0;  // 38
+    virtual HRESULT put_SaveCanvasState(SHORT value) = 0;               // 39
+    virtual HRESULT get_SaveCanvasState(SHORT* value) = 0;              // 40
+    virtual HRESULT put_MarkerAsFill(SHORT value) = 0;                  // 41
+    virtual HRESULT get_MarkerAsFill(SHORT* value) = 0;                 // 42
 };
 ZOLT_DECLARE_IID(IZKRBasicMarkerSymbol, "44F54A95-FE07-4961-8CC7-2D748E64F9BA", IZKRSymbol);

@@ -41,9 +41,8 @@ struct IZKRPaintingOp : IUnknown {
     virtual HRESULT put_Enabled(VARIANT_BOOL enabled) = 0;
     virtual HRESULT get_Enabled(VARIANT_BOOL* pbEnabled) = 0;
     virtual HRESULT IsVisible(VARIANT_BOOL* pbVisible) = 0;
-    virtual HRESULT HitTestPath(Trelmar::DPoint* pTestPoint, double tolerance,
-                                IZKRCanvas* piCanvas, IZKRPath* piPath,
-                                VARIANT_BOOL* pbYesNo) = 0;
+    virtual HRESULT HitTestPath(Trelmar::DPoint* pTestPoint, double tolerance, IZKRCanvas* piCanvas,
+                                IZKRPath* piPath, VARIANT_BOOL* pbYesNo) = 0;
     virtual HRESULT VisualSnapPath(IZKRSnapSystem2D* piSnapSystem, IZKRPath* piPath,
                                    VARIANT_BOOL* pbHandled) = 0;
     // An independent deep copy.
@@ -52,8 +51,7 @@ struct IZKRPaintingOp : IUnknown {
     // `angle`: the angle at which two segments meet (0 from the paint symbol).
     virtual HRESULT QueryInflateCoefs(double angle, double* factor, double* value) = 0;
     virtual HRESULT QueryOutline(IZKRMultiPath* piOutlinePath, IZKRCanvas* piCanvas,
-                                 IZKRPath* piPath,
-                                 Trelmar::Transformation2D* transformation) = 0;
+                                 IZKRPath* piPath, Trelmar::Transformation2D* transformation) = 0;
     virtual HRESULT QueryPathBounds(IZKRCanvas* piCanvas, IZKRPath* piPath,
                                     zoltZKRBoundsType boundsType, Trelmar::DRect* pRect) = 0;
     // Option 0: whether the painted shapes meet the test geometry; non-zero:

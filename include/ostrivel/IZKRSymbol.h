@@ -27,22 +27,22 @@ struct IZKRSymbol : IUnknown {
     virtual HRESULT QueryColor(IZKRColor** color) = 0;      // 6
     virtual HRESULT HasClipping(SHORT* clipping) = 0;       // 7
     // Null clears the effect.
-    virtual HRESULT putref_GeometricEffect(IZKRGeometricEffect* effect) = 0;   // 8
-    virtual HRESULT get_GeometricEffect(IZKRGeometricEffect** effect) = 0;     // 9
-    virtual HRESULT put_Enabled(SHORT enabled) = 0;                            // 10
+    virtual HRESULT putref_GeometricEffect(IZKRGeometricEffect* effect) = 0;  // 8
+    virtual HRESULT get_GeometricEffect(IZKRGeometricEffect** effect) = 0;    // 9
+    virtual HRESULT put_Enabled(SHORT enabled) = 0;                           // 10
     // -1 when enabled, else 0 (S_FALSE); the pointer may be null.
-    virtual HRESULT get_Enabled(SHORT* enabled) = 0;                           // 11
-    virtual HRESULT get_LayerCount(LONG* count) = 0;                           // 12
+    virtual HRESULT get_Enabled(SHORT* enabled) = 0;  // 11
+    virtual HRESULT get_LayerCount(LONG* count) = 0;  // 12
     // How far the painting reaches beyond the geometry: a rectangle grows on
     // each side by (factor - 1) / 2 of its extent plus value.
     virtual HRESULT QueryInflateCoefs(double* factor, double* value) = 0;  // 13
     virtual HRESULT IsVisible(SHORT* visible) = 0;                         // 14
     // The geometry: a host geometry, an engine geometry or a geometry enumerator.
-    virtual HRESULT Draw(IZKRCanvas* canvas, IUnknown* geometry, LONG flags) = 0;            // 15
-    virtual HRESULT DrawGeometry(IZKRCanvas* canvas, IGeometry* geometry, LONG flags) = 0;   // 16
+    virtual HRESULT Draw(IZKRCanvas* canvas, IUnknown* geometry, LONG flags) = 0;           // 15
+    virtual HRESULT DrawGeometry(IZKRCanvas* canvas, IGeometry* geometry, LONG flags) = 0;  // 16
     virtual HRESULT DrawZKRGeometry(IZKRCanvas* canvas, IZKRGeometry* geometry,
-                                    LONG flags) = 0;                                      // 17
-    virtual HRESULT DrawZKRPath(IZKRCanvas* canvas, IZKRPath* path, LONG flags) = 0;      // 18
+                                    LONG flags) = 0;                                  // 17
+    virtual HRESULT DrawZKRPath(IZKRCanvas* canvas, IZKRPath* path, LONG flags) = 0;  // 18
     virtual HRESULT DrawZKRMultiPath(IZKRCanvas* canvas, IZKRMultiPath* multiPath,
                                      LONG flags) = 0;  // 19
     virtual HRESULT DrawZKRMultiPoint(IZKRCanvas* canvas, IZKRMultiPoint* multiPoint,

@@ -4,6 +4,7 @@
 
 #include "com/ComObject.h"
 #include "engine/color/ColorCreation.h"
+#include "engine/raster/ImageLoader.h"
 
 namespace ZKR {
 
@@ -20,6 +21,7 @@ public:
     HRESULT CreateColor7(IZKRColor** color) override {
         return CreateColorOfModel(zoltZKRColorSpaceHLS, color);
     }
+    HRESULT CreateImageLoader(IZKRImage** image) override { return ZKR::CreateImageLoader(image); }
 };
 
 IZKRClassFactory* EngineFactory() {

@@ -4,6 +4,8 @@
 
 #include "engine/color/ColorInterfaces.h"
 
+struct IZKRImage;
+
 struct IZKRClassFactory : IUnknown {
     // A new opaque black colour of `kind` (RGB, CMYK, HSV, the hue model or
     // Lab) in the kind's default space.
@@ -12,6 +14,8 @@ struct IZKRClassFactory : IUnknown {
     virtual HRESULT CreateColor6(IZKRColor** color) = 0;
     // A new colour of the hue model (type 4), offering IZKRType4Color.
     virtual HRESULT CreateColor7(IZKRColor** color) = 0;
+    // A new empty image (engine/raster/IZKRImage.h), filled by its user.
+    virtual HRESULT CreateImageLoader(IZKRImage** image) = 0;
 };
 ZOLT_DECLARE_IID(IZKRClassFactory, "0E53CEC7-969C-48AC-B91E-4E4B2C720988");
 

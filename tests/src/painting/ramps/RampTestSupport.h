@@ -205,6 +205,9 @@ public:
             return color7Result;
         return m_engine->CreateColor7(color);
     }
+    HRESULT CreateImageLoader(IZKRImage** image) override {
+        return m_engine->CreateImageLoader(image);
+    }
 
 private:
     ComPtr<IZKRClassFactory> m_engine;

@@ -1,0 +1,33 @@
+// The engine's images as the image cache and the canvas see them: an image
+// (also what the engine class factory's image loader makes) with its pixel
+// buffers. Pixels are plain RGBA, 4 bytes a pixel, rows from the top.
+#pragma once
+
+#include "com/Unknown.h"
+
+struct IZKRImageBuffer : IUnknown {
+    // The buffer's bytes, owned by the buffer and valid while it lives, and
+    // how many there are.
+    virtual HRESULT QueryData(BYTE** data, ULONGLONG* size) = 0;
+};
+ZOLT_DECLARE_IID(IZKRImageBuffer, "4E6F638F-7A7D-4152-A8C7-D5FBB0F71728");
+
+struct IZKRImage : IUnknown {
+    // -1 (S_OK) while the image has no pixels, else 0 (S_FALSE); the pointer may be null.
+    virtual HRESULT get_IsEmpty(VARIANT_BOOL* empty) = 0;
+    // The pixel size.
+    virtual HRESULT QuerySize(double* width, double* height) = 0;
+    // Pixels per inch, x first.
+    virtual HRESULT QueryResolution(double* x, double* y) = 0;
+    // Makes the image's two buffers from an image description
+    // (IZKRImageDescription, IZKRImageFormat) and hands them out: the first
+    // for the pixels, the second for a one-byte-a-pixel mask. The image then
+    // has the description's size and resolution. A size that is not a whole
+    // positive number of pixels, or too large: E_INVALIDARG.
+    virtual HRESULT PrepareBuffers(IUnknown* description, IZKRImageBuffer** first,
+                                   IZKRImageBuffer** second) = 0;
+    // Buffer 0 (pixels) or 1 (mask); E_INVALIDARG for another index, and
+    // E_UNEXPECTED before the buffers are prepared.
+    virtual HRESULT GetBuffer(LONG index, IZKRImageBuffer** buffer) = 0;
+};
+ZOLT_DECLARE_IID(IZKRImage, "BE1DC623-7B33-4EB6-9A22-43699D44DE7A");
