@@ -7,7 +7,8 @@
 #include "ostrivel/IZKRSimplePaintingOp.h"
 
 struct IZKRMarkerPlacementOp : IZKRSimplePaintingOp {
-    virtual HRESULT get_MarkerCollection(IZKRMarkerSymbolCollection** ppiMarkerSymbolCollection) = 0;
+    virtual HRESULT get_MarkerCollection(
+        IZKRMarkerSymbolCollection** ppiMarkerSymbolCollection) = 0;
     virtual HRESULT putref_MarkerPlacement(IZKRMarkerPlacement* piPlacement) = 0;
     virtual HRESULT get_MarkerPlacement(IZKRMarkerPlacement** ppiMarkerPlacement) = 0;
 };

@@ -51,9 +51,9 @@ enum zoltZKRMarkerGrid : uint32_t {
 };
 
 enum zoltZKRMarkerPatternClipping : uint32_t {
-    zoltZKRMarkerPatternClippingByCaller = 1,   // the caller clips to its shape
-    zoltZKRMarkerPatternClippingInside = 2,     // markers whose bounds lie inside
-    zoltZKRMarkerPatternClippingCentre = 3,     // markers whose bounds' centre lies inside
+    zoltZKRMarkerPatternClippingByCaller = 1,  // the caller clips to its shape
+    zoltZKRMarkerPatternClippingInside = 2,    // markers whose bounds lie inside
+    zoltZKRMarkerPatternClippingCentre = 3,    // markers whose bounds' centre lies inside
 };
 
 enum zoltZKRGradientType : uint32_t {

@@ -27,9 +27,8 @@ struct IZKRSimpleStrokeOp : IZKRStrokeOp {
     virtual HRESULT get_UseDashTemplate(short* pbUse) = 0;
     virtual HRESULT SetDashTemplate(SAFEARRAY* dashes, double offset, double offset2,
                                     zoltZKRTemplateOffsetResetOption reset, short option) = 0;
-    virtual HRESULT GetDashTemplate(SAFEARRAY** pTemplate, double* pTemplateOffset,
-                                    double* offset2, zoltZKRTemplateOffsetResetOption* reset,
-                                    short* option) = 0;
+    virtual HRESULT GetDashTemplate(SAFEARRAY** pTemplate, double* pTemplateOffset, double* offset2,
+                                    zoltZKRTemplateOffsetResetOption* reset, short* option) = 0;
     virtual HRESULT put_TemplateOffset(double offset) = 0;
     virtual HRESULT get_TemplateOffset(double* TemplateOffset) = 0;
     virtual HRESULT put_BrushOption(short option) = 0;

@@ -23,8 +23,7 @@ struct IZKRTextPainter;
 
 struct IZKRVisitor : IUnknown {
     virtual HRESULT VisitPattern(IZKRPattern* pattern, short* pbVisitChildren, short* pbStop) = 0;
-    virtual HRESULT VisitPaintingOp(IZKRPaintingOp* op, short* pbVisitChildren,
-                                    short* pbStop) = 0;
+    virtual HRESULT VisitPaintingOp(IZKRPaintingOp* op, short* pbVisitChildren, short* pbStop) = 0;
     virtual HRESULT VisitPaintSymbol(IZKRBasicPaintSymbol* symbol, short* pbVisitChildren,
                                      short* pbStop) = 0;
     virtual HRESULT VisitMarkerSymbol(IZKRBasicMarkerSymbol* marker, short* pbVisitChildren,

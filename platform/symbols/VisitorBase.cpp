@@ -22,8 +22,7 @@ HRESULT ZKRVisitorBase::VisitPattern(IZKRPattern*, short* pbVisitChildren, short
     return DefaultVisit(pbVisitChildren, pbStop);
 }
 
-HRESULT ZKRVisitorBase::VisitPaintingOp(IZKRPaintingOp*, short* pbVisitChildren,
-                                        short* pbStop) {
+HRESULT ZKRVisitorBase::VisitPaintingOp(IZKRPaintingOp*, short* pbVisitChildren, short* pbStop) {
     return DefaultVisit(pbVisitChildren, pbStop);
 }
 
@@ -66,8 +65,7 @@ HRESULT ZKRVisitorBase::VisitFormattedText(IZKRFormattedText*, short* pbVisitChi
     return DefaultVisit(pbVisitChildren, pbStop);
 }
 
-HRESULT ZKRVisitorBase::VisitTextPainter(IZKRTextPainter*, short* pbVisitChildren,
-                                         short* pbStop) {
+HRESULT ZKRVisitorBase::VisitTextPainter(IZKRTextPainter*, short* pbVisitChildren, short* pbStop) {
     return DefaultVisit(pbVisitChildren, pbStop);
 }
 

@@ -37,8 +37,8 @@ HRESULT ZKRSolidPattern::Scale(double) {
 HRESULT ZKRSolidPattern::Duplicate(IZKRPattern** ppiCopy) {
     ZOLT_CHECK_POINTER(ppiCopy);
     *ppiCopy = nullptr;
-    ComPtr<ZKRSolidPattern> copy = ComPtr<ZKRSolidPattern>::Attach(new (std::nothrow)
-                                                                      ZKRSolidPattern());
+    ComPtr<ZKRSolidPattern> copy =
+        ComPtr<ZKRSolidPattern>::Attach(new (std::nothrow) ZKRSolidPattern());
     if (!copy)
         return E_OUTOFMEMORY;
     if (m_ipColor) {
