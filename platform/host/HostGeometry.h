@@ -24,8 +24,8 @@ enum zoltGeometryType : LONG {
     zoltGeometryPolyline = 3,
     zoltGeometryPolygon = 4,
     zoltGeometryEnvelope = 5,
-    zoltGeometryPath = 6,  // one part of a polyline
-    zoltGeometryRing = 7,  // one part of a polygon, closed
+    zoltGeometryPath = 6,   // one part of a polyline
+    zoltGeometryRing = 7,   // one part of a polygon, closed
     zoltGeometryLine = 13,  // a line segment
     zoltGeometryBag = 17,   // a collection of any geometries
 };
@@ -35,11 +35,11 @@ struct ISpatialReference : IUnknown {};
 ZOLT_DECLARE_IID(ISpatialReference, "AD57ECD6-1EA9-46DB-98EB-21CEECB65083");
 
 struct IGeometry : IUnknown {
-    virtual HRESULT get_GeometryType(LONG* type) = 0;                               // 3
-    virtual HRESULT get_IsEmpty(VARIANT_BOOL* empty) = 0;                           // 4
-    virtual HRESULT get_SpatialReference(ISpatialReference** reference) = 0;        // 5
-    virtual HRESULT putref_SpatialReference(ISpatialReference* reference) = 0;      // 6
-    virtual HRESULT Reserved7() = 0;                                                // 7
+    virtual HRESULT get_GeometryType(LONG* type) = 0;                           // 3
+    virtual HRESULT get_IsEmpty(VARIANT_BOOL* empty) = 0;                       // 4
+    virtual HRESULT get_SpatialReference(ISpatialReference** reference) = 0;    // 5
+    virtual HRESULT putref_SpatialReference(ISpatialReference* reference) = 0;  // 6
+    virtual HRESULT Reserved7() = 0;                                            // 7
     // Empties the geometry (its type and spatial reference stay).
     virtual HRESULT Call8() = 0;  // 8
     // A new envelope bounding the geometry (empty for an empty geometry).
@@ -50,27 +50,27 @@ ZOLT_DECLARE_IID(IGeometry, "6FB23461-B15E-4B0C-B43B-68BFD4826B93");
 // An axis-parallel rectangle. Its coordinates are kept as given (an envelope
 // may be inverted); an empty envelope has NaN coordinates.
 struct IHostEnvelope : IUnknown {
-    virtual HRESULT get_IsEmpty(VARIANT_BOOL* empty) = 0;  // 3
+    virtual HRESULT get_IsEmpty(VARIANT_BOOL* empty) = 0;                                     // 3
     virtual HRESULT QueryCoords(double* xmin, double* ymin, double* xmax, double* ymax) = 0;  // 4
-    virtual HRESULT PutCoords(double xmin, double ymin, double xmax, double ymax) = 0;       // 5
+    virtual HRESULT PutCoords(double xmin, double ymin, double xmax, double ymax) = 0;        // 5
 };
 ZOLT_DECLARE_IID(IHostEnvelope, "178A22B7-316E-4C22-B9B6-7DAE58905320");
 
 struct IHostPoint : IGeometry {
-    virtual HRESULT Reserved10() = 0;                          // 10
-    virtual HRESULT Reserved11() = 0;                          // 11
-    virtual HRESULT Reserved12() = 0;                          // 12
-    virtual HRESULT Reserved13() = 0;                          // 13
-    virtual HRESULT Reserved14() = 0;                          // 14
-    virtual HRESULT QueryCoords(double* x, double* y) = 0;     // 15
-    virtual HRESULT PutCoords(double x, double y) = 0;         // 16
-    virtual HRESULT get_X(double* x) = 0;                      // 17
-    virtual HRESULT put_X(double x) = 0;                       // 18
-    virtual HRESULT get_Y(double* y) = 0;                      // 19
-    virtual HRESULT put_Y(double y) = 0;                       // 20
+    virtual HRESULT Reserved10() = 0;                       // 10
+    virtual HRESULT Reserved11() = 0;                       // 11
+    virtual HRESULT Reserved12() = 0;                       // 12
+    virtual HRESULT Reserved13() = 0;                       // 13
+    virtual HRESULT Reserved14() = 0;                       // 14
+    virtual HRESULT QueryCoords(double* x, double* y) = 0;  // 15
+    virtual HRESULT PutCoords(double x, double y) = 0;      // 16
+    virtual HRESULT get_X(double* x) = 0;                   // 17
+    virtual HRESULT put_X(double x) = 0;                    // 18
+    virtual HRESULT get_Y(double* y) = 0;                   // 19
+    virtual HRESULT put_Y(double y) = 0;                    // 20
     // The z value (0 until set).
-    virtual HRESULT Query21(double* z) = 0;       // 21
-    virtual HRESULT put_Value22(double z) = 0;    // 22
+    virtual HRESULT Query21(double* z) = 0;     // 21
+    virtual HRESULT put_Value22(double z) = 0;  // 22
 };
 ZOLT_DECLARE_IID(IHostPoint, "9377B3AB-DC48-4AD2-AAFE-A66CEC3C5519", IGeometry);
 
@@ -106,7 +106,7 @@ struct IHostPointCollection : IUnknown {
     virtual HRESULT AddPoints(LONG count, const Trelmar::DPoint* points) = 0;  // 19
     // The z values of `count` points from `index` on (0 when not z-aware).
     virtual HRESULT QueryZ(LONG index, LONG count, double* z) = 0;  // 20
-    virtual HRESULT Reserved21() = 0;                              // 21
+    virtual HRESULT Reserved21() = 0;                               // 21
     // Copies point `index` (coordinates and z) into the given point.
     virtual HRESULT get_Point(LONG index, IHostPoint* point) = 0;  // 22
 };
@@ -117,7 +117,7 @@ ZOLT_DECLARE_IID(IHostPointCollection, "9BDFA241-40D4-402C-BA20-9CDA9A1A56B1");
 // what it is given, a polyline or polygon copies a part's points into a
 // new part of its own.
 struct IGeometryCollection : IUnknown {
-    virtual HRESULT get_GeometryCount(LONG* count) = 0;                 // 3
+    virtual HRESULT get_GeometryCount(LONG* count) = 0;                  // 3
     virtual HRESULT get_Geometry(LONG index, IGeometry** geometry) = 0;  // 4
     // Appends the geometry; the positions must be missing (null, VT_EMPTY
     // or VT_ERROR): other positions are not offered (E_INVALIDARG). A

@@ -58,7 +58,8 @@ public:
         *geometry = nullptr;
         if (index < 0 || static_cast<size_t>(index) >= m_parts.size())
             return E_INVALIDARG;
-        return m_parts[index]->QueryInterface(iid_of<IGeometry>(), reinterpret_cast<void**>(geometry));
+        return m_parts[index]->QueryInterface(iid_of<IGeometry>(),
+                                              reinterpret_cast<void**>(geometry));
     }
     HRESULT AddGeometry(IGeometry* geometry, const VARIANT* before, const VARIANT* after) override;
 

@@ -15,7 +15,8 @@ HRESULT Get(T* out, T value) {
 }  // namespace
 
 HostPoint::HostPoint()
-    : m_x(std::numeric_limits<double>::quiet_NaN()), m_y(std::numeric_limits<double>::quiet_NaN()) {}
+    : m_x(std::numeric_limits<double>::quiet_NaN()),
+      m_y(std::numeric_limits<double>::quiet_NaN()) {}
 
 ComPtr<HostPoint> HostPoint::Create() {
     return MakeComObject<HostPoint>();

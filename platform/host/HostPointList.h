@@ -133,11 +133,11 @@ private:
     VARIANT_BOOL m_zAware = VARIANT_FALSE;
 };
 
-class HostPath final : public HostPointListObject<HostPath, zoltGeometryPath, IGeometry,
-                                                  IHostPointCollection> {};
+class HostPath final
+    : public HostPointListObject<HostPath, zoltGeometryPath, IGeometry, IHostPointCollection> {};
 
 // The closing segment from the last point back to the first is implied.
-class HostRing final : public HostPointListObject<HostRing, zoltGeometryRing, IGeometry,
-                                                  IHostPointCollection> {};
+class HostRing final
+    : public HostPointListObject<HostRing, zoltGeometryRing, IGeometry, IHostPointCollection> {};
 
 }  // namespace ZKR

@@ -20,8 +20,7 @@ constexpr LONG c_LocalBatch = 128;
 
 bool IsPathLike(LONG type) {
     return type == zoltGeometryPolyline || type == zoltGeometryPath ||
-           type == zoltGeometryPolygon || type == zoltGeometryRing ||
-           type == zoltGeometryEnvelope;
+           type == zoltGeometryPolygon || type == zoltGeometryRing || type == zoltGeometryEnvelope;
 }
 
 class Conversion {
@@ -334,16 +333,15 @@ private:
 }  // namespace
 
 HRESULT ABConverter::PlexorGeometryToZKR(IZKREngine* engine, IGeometry* geometry,
-                                         const Trelmar::DRect* clip, BYTE* buffer,
-                                         LONG bufferSize, IZKRGeometry** result) const {
-    return PlexorGeometryToZKR(engine, geometry, clip, buffer, bufferSize,
-                               zoltZKRFillModeAlternate, result);
+                                         const Trelmar::DRect* clip, BYTE* buffer, LONG bufferSize,
+                                         IZKRGeometry** result) const {
+    return PlexorGeometryToZKR(engine, geometry, clip, buffer, bufferSize, zoltZKRFillModeAlternate,
+                               result);
 }
 
 HRESULT ABConverter::PlexorGeometryToZKR(IZKREngine* engine, IGeometry* geometry,
-                                         const Trelmar::DRect* clip, BYTE* buffer,
-                                         LONG bufferSize, zoltZKRFillMode fillMode,
-                                         IZKRGeometry** result) const {
+                                         const Trelmar::DRect* clip, BYTE* buffer, LONG bufferSize,
+                                         zoltZKRFillMode fillMode, IZKRGeometry** result) const {
     ZOLT_CHECK_POINTER(result);
     *result = nullptr;
     ZOLT_CHECK_POINTER(geometry);

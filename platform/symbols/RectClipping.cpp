@@ -3,8 +3,8 @@
 namespace ZKR {
 
 std::optional<std::pair<double, double>> ClipSegment(const Trelmar::DPoint& a,
-                                                      const Trelmar::DPoint& b,
-                                                      const Trelmar::DRect& rect) {
+                                                     const Trelmar::DPoint& b,
+                                                     const Trelmar::DRect& rect) {
     // Each side of the rectangle bounds the parameter range from one end.
     const double dx = b.x - a.x;
     const double dy = b.y - a.y;

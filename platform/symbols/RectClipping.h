@@ -15,8 +15,8 @@ namespace ZKR {
 // 0 <= t0 <= t1 <= 1 along it; none when it misses. The rectangle must not
 // be empty.
 std::optional<std::pair<double, double>> ClipSegment(const Trelmar::DPoint& a,
-                                                      const Trelmar::DPoint& b,
-                                                      const Trelmar::DRect& rect);
+                                                     const Trelmar::DPoint& b,
+                                                     const Trelmar::DRect& rect);
 
 // The ring (closed implicitly) cut to the rectangle: a single ring that
 // follows the rectangle's edges where the input leaves it. Fewer than three
