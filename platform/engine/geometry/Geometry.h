@@ -6,6 +6,10 @@
 // engine does not provide; they answer E_NOTIMPL.
 //
 // Rectangles come back empty (four NaN) when there is nothing to bound.
+// Area operations (Call39, Call79, Call80, Clip34) leave out points with a
+// NaN or infinite coordinate; an area too complex to build in bounded time
+// (figures crossing each other thousands of times) fails with E_FAIL and
+// leaves the geometry unchanged.
 // Booleans are 16-bit (VARIANT_TRUE -1, VARIANT_FALSE 0). Indices are
 // 0-based; an index outside a collection gives ZKR_E_OUTOFRANGE, a null out
 // pointer E_POINTER.
@@ -159,13 +163,14 @@ struct IZKRPath : IZKRGeometry {
     // The path's own snapping; this engine offers none (E_NOTIMPL).
     virtual HRESULT VisualSnap(IUnknown* snapSystem) = 0;  // 37
     // Whether the path, mapped by the transformation (null: identity), is one
-    // axis-parallel rectangle: four corners (a fifth equal to the first
-    // allowed) whose edges are horizontal or vertical within
-    // `absoluteTolerance` plus `relativeTolerance` times the extent. S_OK
-    // with the rectangle and flag -1; S_FALSE with flag 0 and the rectangle
+    // axis-parallel rectangle: one figure of four straight corners (a fifth
+    // equal to the first allowed), each on its own corner of their bounds
+    // within `relativeTolerance` times the larger extent plus
+    // `absoluteTolerance`, neighbours on a common edge. S_OK with the
+    // rectangle and flag -1; S_FALSE with flag 0 and the rectangle
     // untouched. Flag and rectangle are optional.
     virtual HRESULT QueryRectangle(const Trelmar::Transformation2D* transformation,
-                                   double absoluteTolerance, double relativeTolerance,
+                                   double relativeTolerance, double absoluteTolerance,
                                    Trelmar::DRect* rectangle, VARIANT_BOOL* isRectangle) = 0;  // 38
     // Replaces the path by the outline of its stroke of the given width
     // (caps zoltZKRCaps, joins zoltZKRJoins), curves flattened within the

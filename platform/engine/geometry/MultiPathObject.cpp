@@ -235,17 +235,23 @@ HRESULT MultiPathObject::Clip34(IZKRPath* result, LONG operation, ICancelTracker
         for (const Trelmar::SimplePath& s : shapes)
             all.push_back(&s);
         const double limit = CoordinateLimit(all);
+        Overlay overlay;
+        std::vector<BMultiPolygon> pieces;
+        for (const Trelmar::SimplePath& s : shapes)
+            pieces.push_back(BuildArea(s, tolerance, limit, overlay));
         BMultiPolygon area;
-        for (size_t i = 0; i < shapes.size(); ++i) {
-            const BMultiPolygon piece = BuildArea(shapes[i], tolerance, limit);
-            if (i == 0) {
-                area = piece;
-                continue;
+        if (operation == zoltZKRGeometricOperationUnion) {
+            area = overlay.UnionAll(std::move(pieces));
+        } else if (!pieces.empty()) {
+            area = std::move(pieces.front());
+            pieces.erase(pieces.begin());
+            if (operation == zoltZKRGeometricOperationIntersection) {
+                for (const BMultiPolygon& piece : pieces)
+                    area = overlay.Intersection(area, piece);
+            } else {
+                // The first path minus every later one.
+                area = overlay.Difference(area, overlay.UnionAll(std::move(pieces)));
             }
-            // Difference takes the first path minus every later one.
-            BMultiPolygon next;
-            CombineAreas(area, piece, operation, &next);
-            area = std::move(next);
         }
         Trelmar::SimplePath out;
         AreaToPath(area, &out);

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <stdexcept>
 
 #include "engine/geometry/CurveMath.h"
 
@@ -92,6 +93,102 @@ BPolygon MakePolygon(const std::vector<DPoint>& ring) {
     return poly;
 }
 
+struct Segment {
+    DPoint p, q;
+    double x0, x1, y0, y1;
+    size_t group;
+};
+
+template <class Ring>
+void CollectRing(const Ring& r, size_t group, std::vector<Segment>& out) {
+    for (size_t i = 0; i + 1 < r.size(); ++i) {
+        const DPoint p{r[i].x(), r[i].y()};
+        const DPoint q{r[i + 1].x(), r[i + 1].y()};
+        out.push_back({p, q, std::min(p.x, q.x), std::max(p.x, q.x), std::min(p.y, q.y),
+                       std::max(p.y, q.y), group});
+    }
+}
+
+void CollectArea(const BMultiPolygon& area, size_t group, std::vector<Segment>& out) {
+    for (const BPolygon& poly : area) {
+        CollectRing(poly.outer(), group, out);
+        for (const auto& inner : poly.inners())
+            CollectRing(inner, group, out);
+    }
+}
+
+// Proper crossings (inside both segments, not at their ends; collinear
+// overlaps and touching ends do not count) between segments of different
+// groups, found by a sweep over x; the count stops once past `limit`.
+uint64_t ProperCrossings(std::vector<Segment> segs, uint64_t limit) {
+    std::sort(segs.begin(), segs.end(),
+              [](const Segment& l, const Segment& r) { return l.x0 < r.x0; });
+    std::vector<const Segment*> active;
+    uint64_t crossings = 0;
+    for (const Segment& s : segs) {
+        size_t keep = 0;
+        for (const Segment* o : active) {
+            if (o->x1 < s.x0)
+                continue;  // left behind for good
+            active[keep++] = o;
+            if (o->group == s.group || o->y1 < s.y0 || o->y0 > s.y1)
+                continue;
+            const DPoint r = s.q - s.p;
+            const DPoint t = o->q - o->p;
+            const double denom = Cross(r, t);
+            if (denom == 0.0)
+                continue;
+            const double u = Cross(o->p - s.p, t) / denom;
+            const double v = Cross(o->p - s.p, r) / denom;
+            if (u > 0.0 && u < 1.0 && v > 0.0 && v < 1.0 && ++crossings > limit)
+                return crossings;
+        }
+        active.resize(keep);
+        active.push_back(&s);
+    }
+    return crossings;
+}
+
+// Whether two segments of the ring that are not neighbours meet (cross or
+// touch), by a sweep over x that stops at the first meeting.
+bool RingMeetsItself(const std::vector<DPoint>& r) {
+    const size_t n = r.size();
+    if (n < 4)
+        return false;
+    struct Edge {
+        size_t i;
+        double x0, x1, y0, y1;
+    };
+    std::vector<Edge> edges(n);
+    for (size_t i = 0; i < n; ++i) {
+        const DPoint& p = r[i];
+        const DPoint& q = r[(i + 1) % n];
+        edges[i] = {i, std::min(p.x, q.x), std::max(p.x, q.x), std::min(p.y, q.y),
+                    std::max(p.y, q.y)};
+    }
+    std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.x0 < b.x0; });
+    std::vector<const Edge*> active;
+    for (const Edge& e : edges) {
+        size_t keep = 0;
+        for (const Edge* o : active) {
+            if (o->x1 < e.x0)
+                continue;
+            active[keep++] = o;
+            const size_t gap = e.i > o->i ? e.i - o->i : o->i - e.i;
+            if (gap == 1 || gap == n - 1)
+                continue;  // neighbours share an end
+            if (o->y1 < e.y0 || o->y0 > e.y1)
+                continue;
+            DPoint x;
+            if (SegmentsMeet(r[e.i], r[(e.i + 1) % n], r[o->i], r[(o->i + 1) % n], &x))
+                return true;
+        }
+        active.resize(keep);
+        active.push_back(&e);
+    }
+    return false;
+}
+
 // Cuts a ring at its self-crossings into simple loops. The search is
 // bounded: once kSplitBudget segment pairs have been tried, what is left
 // goes out uncut.
@@ -138,13 +235,6 @@ void SplitRing(std::vector<DPoint> ring, std::vector<std::vector<DPoint>>& out) 
     }
 }
 
-template <class Op>
-BMultiPolygon Apply(const BMultiPolygon& a, const BPolygon& b, Op op) {
-    BMultiPolygon out;
-    op(a, b, out);
-    return out;
-}
-
 }  // namespace
 
 double CoordinateLimit(const std::vector<const Trelmar::SimplePath*>& paths) {
@@ -171,8 +261,7 @@ std::vector<Loop> FiguresToLoops(const std::vector<Figure>& figures, double limi
         if (ring.size() < 3)
             continue;
         std::vector<std::vector<DPoint>> parts;
-        const BPolygon whole = MakePolygon(ring);
-        if (bg::intersects(whole.outer()))
+        if (RingMeetsItself(ring))
             SplitRing(std::move(ring), parts);
         else
             parts.push_back(std::move(ring));
@@ -186,57 +275,73 @@ std::vector<Loop> FiguresToLoops(const std::vector<Figure>& figures, double limi
     return loops;
 }
 
-BMultiPolygon BuildArea(const std::vector<Figure>& figures, bool winding, double limit) {
+BMultiPolygon BuildArea(const std::vector<Figure>& figures, bool winding, double limit,
+                        Overlay& overlay) {
     const std::vector<Loop> loops = FiguresToLoops(figures, limit);
-    BMultiPolygon result;
-    if (!winding) {
-        for (const Loop& loop : loops)
-            result = Apply(result, loop.polygon, [](const auto& a, const auto& b, auto& o) {
-                bg::sym_difference(a, b, o);
-            });
-        return result;
-    }
-    // Regions keyed by how often the loops cover them (0 is not kept).
-    std::map<int, BMultiPolygon> regions;
+    // The loops' crossings bound the pieces their combination makes: too
+    // many fail at once rather than after the work.
+    std::vector<Segment> segs;
+    for (size_t i = 0; i < loops.size(); ++i)
+        CollectRing(loops[i].polygon.outer(), i, segs);
+    if (ProperCrossings(std::move(segs), Overlay::kMaxTotalCrossings) > Overlay::kMaxTotalCrossings)
+        throw AreaTooComplex();
+    std::vector<BMultiPolygon> parts;
+    parts.reserve(loops.size());
+    bool oneWay = true;
     for (const Loop& loop : loops) {
-        std::map<int, BMultiPolygon> next;
-        auto add = [&next](int k, const BMultiPolygon& piece) {
-            if (k == 0 || piece.empty())
-                return;
-            BMultiPolygon merged;
-            bg::union_(next[k], piece, merged);
-            next[k] = std::move(merged);
-        };
-        for (const auto& [k, region] : regions) {
-            add(k, Apply(region, loop.polygon,
-                         [](const auto& a, const auto& b, auto& o) { bg::difference(a, b, o); }));
-            add(k + loop.sign,
-                Apply(region, loop.polygon,
-                      [](const auto& a, const auto& b, auto& o) { bg::intersection(a, b, o); }));
+        parts.push_back(BMultiPolygon{loop.polygon});
+        oneWay = oneWay && loop.sign == loops.front().sign;
+    }
+    if (!winding)
+        return overlay.XorAll(std::move(parts));
+    if (oneWay)
+        return overlay.UnionAll(std::move(parts));
+
+    // Pieces of the plane keyed by how often the loops, signed by their
+    // orientation, cover them; pieces covered 0 times are not kept. Each
+    // loop only cuts the pieces whose boxes meet its own.
+    using Box = bg::model::box<BPoint>;
+    struct Piece {
+        int k;
+        BPolygon polygon;
+        Box box;
+    };
+    std::vector<Piece> pieces;
+    auto add = [](std::vector<Piece>& to, int k, const BMultiPolygon& area) {
+        if (k == 0)
+            return;
+        for (const BPolygon& poly : area)
+            to.push_back({k, poly, bg::return_envelope<Box>(poly)});
+    };
+    for (const Loop& loop : loops) {
+        const Box box = bg::return_envelope<Box>(loop.polygon);
+        const BMultiPolygon shape{loop.polygon};
+        std::vector<Piece> next;
+        std::vector<BMultiPolygon> touched;
+        for (Piece& piece : pieces) {
+            if (!bg::intersects(piece.box, box)) {
+                next.push_back(std::move(piece));
+                continue;
+            }
+            const BMultiPolygon area{piece.polygon};
+            add(next, piece.k, overlay.Difference(area, shape));
+            add(next, piece.k + loop.sign, overlay.Intersection(area, shape));
+            touched.push_back(area);
         }
-        BMultiPolygon fresh;
-        fresh.push_back(loop.polygon);
-        add(loop.sign, Apply(fresh, loop.polygon, [&result](const auto&, const auto& b, auto& o) {
-                bg::difference(b, result, o);
-            }));
-        BMultiPolygon covered;
-        bg::union_(result, loop.polygon, covered);
-        result = std::move(covered);
-        regions = std::move(next);
+        add(next, loop.sign, overlay.Difference(shape, overlay.UnionAll(std::move(touched))));
+        pieces = std::move(next);
     }
-    BMultiPolygon area;
-    for (const auto& [k, region] : regions) {
-        BMultiPolygon merged;
-        bg::union_(area, region, merged);
-        area = std::move(merged);
-    }
-    return area;
+    parts.clear();
+    for (const Piece& piece : pieces)
+        parts.push_back(BMultiPolygon{piece.polygon});
+    return overlay.UnionAll(std::move(parts));
 }
 
-BMultiPolygon BuildArea(const Trelmar::SimplePath& path, double tolerance, double limit) {
+BMultiPolygon BuildArea(const Trelmar::SimplePath& path, double tolerance, double limit,
+                        Overlay& overlay) {
     const double tol = EffectiveTolerance(tolerance, PathBounds(path, nullptr));
     return BuildArea(FlattenToFigures(path, tol), (path.flags & Trelmar::PathWindingFill) != 0,
-                     limit);
+                     limit, overlay);
 }
 
 bool PointInLoops(const std::vector<Loop>& loops, const DPoint& p, bool winding) {
@@ -289,15 +394,12 @@ void BufferRing(const BPolygon& ring, double d, const Join& join, int ppc, BMult
 
 template <class Join>
 BMultiPolygon StrokeWithJoin(const std::vector<Figure>& figures, double d, long caps,
-                             const Join& join, int ppc, double limit) {
+                             const Join& join, int ppc, double limit, Overlay& overlay) {
     namespace bs = bg::strategy::buffer;
-    BMultiPolygon result;
-    auto unite = [&result](const BMultiPolygon& piece) {
-        if (piece.empty())
-            return;
-        BMultiPolygon merged;
-        bg::union_(result, piece, merged);
-        result = std::move(merged);
+    std::vector<BMultiPolygon> parts;
+    auto unite = [&parts](BMultiPolygon piece) {
+        if (!piece.empty())
+            parts.push_back(std::move(piece));
     };
     BMultiLine open;
     for (const Figure& figure : figures) {
@@ -306,11 +408,10 @@ BMultiPolygon StrokeWithJoin(const std::vector<Figure>& figures, double d, long 
             continue;
         if (figure.closed && pts.size() >= 3 && SignedArea(pts) != 0.0) {
             BPolygon ring = MakePolygon(pts);
-            BMultiPolygon outer, inner, band;
+            BMultiPolygon outer, inner;
             BufferRing(ring, d, join, ppc, outer);
             BufferRing(ring, -d, join, ppc, inner);
-            bg::difference(outer, inner, band);
-            unite(band);
+            unite(overlay.Difference(outer, inner));
             continue;
         }
         if (figure.closed && pts.size() > 1)
@@ -358,13 +459,13 @@ BMultiPolygon StrokeWithJoin(const std::vector<Figure>& figures, double d, long 
             BufferLines(open, d, join, bs::end_flat(), ppc, lines);
         unite(lines);
     }
-    return result;
+    return overlay.UnionAll(std::move(parts));
 }
 
 }  // namespace
 
 BMultiPolygon StrokeArea(const std::vector<Figure>& figures, double width, long caps, long joins,
-                         double miterLimit, double tolerance, double limit) {
+                         double miterLimit, double tolerance, double limit, Overlay& overlay) {
     namespace bs = bg::strategy::buffer;
     const double d = std::min(std::fabs(width) / 2.0, limit);
     if (!(d > 0.0))
@@ -375,30 +476,110 @@ BMultiPolygon StrokeArea(const std::vector<Figure>& figures, double width, long 
     int ppc = step > 0.0 ? static_cast<int>(std::ceil(M_PI / step)) : 720;
     ppc = std::clamp(ppc, 8, 720);
     if (joins == 1)
-        return StrokeWithJoin(figures, d, caps, bs::join_miter(1.0), ppc, limit);
+        return StrokeWithJoin(figures, d, caps, bs::join_miter(1.0), ppc, limit, overlay);
     if (joins == 2) {
         const double miter = miterLimit >= 1.0 && std::isfinite(miterLimit) ? miterLimit : 1.0;
-        return StrokeWithJoin(figures, d, caps, bs::join_miter(miter), ppc, limit);
+        return StrokeWithJoin(figures, d, caps, bs::join_miter(miter), ppc, limit, overlay);
     }
-    return StrokeWithJoin(figures, d, caps, bs::join_round(ppc), ppc, limit);
+    return StrokeWithJoin(figures, d, caps, bs::join_round(ppc), ppc, limit, overlay);
 }
 
 bool CombineAreas(const BMultiPolygon& a, const BMultiPolygon& b, long operation,
-                  BMultiPolygon* out) {
-    out->clear();
+                  BMultiPolygon* out, Overlay& overlay) {
     switch (operation) {
         case 0:
-            bg::intersection(a, b, *out);
+            *out = overlay.Intersection(a, b);
             return true;
         case 1:
-            bg::union_(a, b, *out);
+            *out = overlay.Union(a, b);
             return true;
         case 3:
-            bg::difference(a, b, *out);
+            *out = overlay.Difference(a, b);
             return true;
         default:
+            out->clear();
             return false;
     }
+}
+
+void Overlay::Charge(const BMultiPolygon& a, const BMultiPolygon& b) {
+    const uint64_t points = bg::num_points(a) + bg::num_points(b);
+    if (points > m_left)
+        throw AreaTooComplex();
+    m_left -= points;
+    const uint64_t limit = std::min(kMaxCrossings, kMaxTotalCrossings - m_crossings);
+    std::vector<Segment> segs;
+    CollectArea(a, 0, segs);
+    CollectArea(b, 1, segs);
+    const uint64_t crossings = ProperCrossings(std::move(segs), limit);
+    if (crossings > limit)
+        throw AreaTooComplex();
+    m_crossings += crossings;
+}
+
+BMultiPolygon Overlay::Union(const BMultiPolygon& a, const BMultiPolygon& b) {
+    if (a.empty())
+        return b;
+    if (b.empty())
+        return a;
+    Charge(a, b);
+    BMultiPolygon out;
+    bg::union_(a, b, out);
+    return out;
+}
+
+BMultiPolygon Overlay::Intersection(const BMultiPolygon& a, const BMultiPolygon& b) {
+    if (a.empty() || b.empty())
+        return {};
+    Charge(a, b);
+    BMultiPolygon out;
+    bg::intersection(a, b, out);
+    return out;
+}
+
+BMultiPolygon Overlay::Difference(const BMultiPolygon& a, const BMultiPolygon& b) {
+    if (a.empty() || b.empty())
+        return a;
+    Charge(a, b);
+    BMultiPolygon out;
+    bg::difference(a, b, out);
+    return out;
+}
+
+BMultiPolygon Overlay::SymDifference(const BMultiPolygon& a, const BMultiPolygon& b) {
+    if (a.empty())
+        return b;
+    if (b.empty())
+        return a;
+    Charge(a, b);
+    BMultiPolygon out;
+    bg::sym_difference(a, b, out);
+    return out;
+}
+
+template <class Combine>
+BMultiPolygon Overlay::Fold(std::vector<BMultiPolygon> items, Combine combine) {
+    if (items.empty())
+        return {};
+    // Pairwise, level by level: every part takes part in about log2(n) operations.
+    while (items.size() > 1) {
+        std::vector<BMultiPolygon> next;
+        next.reserve(items.size() / 2 + 1);
+        for (size_t i = 0; i + 1 < items.size(); i += 2)
+            next.push_back((this->*combine)(items[i], items[i + 1]));
+        if (items.size() % 2)
+            next.push_back(std::move(items.back()));
+        items = std::move(next);
+    }
+    return std::move(items.front());
+}
+
+BMultiPolygon Overlay::UnionAll(std::vector<BMultiPolygon> items) {
+    return Fold(std::move(items), &Overlay::Union);
+}
+
+BMultiPolygon Overlay::XorAll(std::vector<BMultiPolygon> items) {
+    return Fold(std::move(items), &Overlay::SymDifference);
 }
 
 void AreaToPath(const BMultiPolygon& area, Trelmar::SimplePath* out) {

@@ -147,8 +147,9 @@ HRESULT PathObject::Call39(double width, LONG caps, LONG joins, float miterLimit
     return ReplaceByArea([&](BMultiPolygon& area) {
         const SimplePath& s = m_data.Simple();
         const double tol = EffectiveTolerance(tolerance, PathBounds(s, nullptr));
+        Overlay overlay;
         area = StrokeArea(FlattenToFigures(s, tol), width, caps, joins, miterLimit, tol,
-                          CoordinateLimit({&s}));
+                          CoordinateLimit({&s}), overlay);
         return S_OK;
     });
 }
@@ -174,7 +175,8 @@ HRESULT PathObject::Call79(LONG option1, double tolerance, LONG option2, LONG op
     ZOLT_CHECK(option1 == 0 && option2 == 0 && option3 == 0, E_INVALIDARG);
     return ReplaceByArea([&](BMultiPolygon& area) {
         const SimplePath& s = m_data.Simple();
-        area = BuildArea(s, tolerance, CoordinateLimit({&s}));
+        Overlay overlay;
+        area = BuildArea(s, tolerance, CoordinateLimit({&s}), overlay);
         return S_OK;
     });
 }
@@ -193,9 +195,10 @@ HRESULT PathObject::Call80(IZKRPath* other, LONG operation, ICancelTracker*, LON
             return hr;
         const SimplePath& ours = m_data.Simple();
         const double limit = CoordinateLimit({&ours, &theirs});
-        const BMultiPolygon a = BuildArea(ours, tolerance, limit);
-        const BMultiPolygon b = BuildArea(theirs, tolerance, limit);
-        CombineAreas(a, b, operation, &area);
+        Overlay overlay;
+        const BMultiPolygon a = BuildArea(ours, tolerance, limit, overlay);
+        const BMultiPolygon b = BuildArea(theirs, tolerance, limit, overlay);
+        CombineAreas(a, b, operation, &area, overlay);
         return S_OK;
     });
 }

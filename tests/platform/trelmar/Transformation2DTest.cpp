@@ -13,7 +13,8 @@ namespace {
 void ExpectNearTerms(const Transformation2D& t, const Transformation2D& e) {
     const double* a = &t.m11;
     const double* b = &e.m11;
-    for (int i = 0; i < 6; ++i) EXPECT_NEAR(a[i], b[i], 1e-12) << i;
+    for (int i = 0; i < 6; ++i)
+        EXPECT_NEAR(a[i], b[i], 1e-12) << i;
 }
 
 void ExpectTerms(const Transformation2D& t, const Transformation2D& e) {
