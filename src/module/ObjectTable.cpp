@@ -7,9 +7,13 @@
 
 #include <iterator>
 
+#include "core/converters/ZKRGeometryConverterAB.h"
+#include "core/converters/ZKRGeometryConverterBA.h"
 #include "core/geometry/FiguronWrapper.h"
 #include "module/ZKRSymbolProfiler.h"
 #include "ostrivel/ClassIds.h"
+#include "painting/ops/ZKRSimpleStrokeOp.h"
+#include "painting/ops/ZKRSimpleFillOp.h"
 #include "painting/patterns/ZKRSolidPattern.h"
 #include "painting/ramps/ZKRColorArray.h"
 #include "painting/ramps/ZKRContinuousColorRamp.h"
@@ -41,8 +45,8 @@ const ClassRecord kClassRecords[kModuleClassCount] = {
     {&CLSID_ZKRGraphic, u"ZKRGraphic", ThreadingBoth, Aggregation::Refused, {}, ZOLT_NOT_BUILT},  // 12
     {&CLSID_ZKRGraphicCollection, u"ZKRGraphicCollection", ThreadingBoth, Aggregation::Refused, {}, ZOLT_NOT_BUILT},  // 13
     {&CLSID_ZKRSymbolProfiler, u"ZKRSymbolProfiler", ThreadingBoth, Aggregation::Accepted, {}, ZOLT_FACTORY(ZKR::ZKRSymbolProfiler)},  // 14
-    {&CLSID_ZKRGeometryConverterBA, u"ZKRGeometryConverterBA", ThreadingBoth, Aggregation::AcceptedNotKept, {}, ZOLT_NOT_BUILT},  // 15
-    {&CLSID_ZKRGeometryConverterAB, u"ZKRGeometryConverterAB", ThreadingBoth, Aggregation::AcceptedNotKept, {}, ZOLT_NOT_BUILT},  // 16
+    {&CLSID_ZKRGeometryConverterBA, u"ZKRGeometryConverterBA", ThreadingBoth, Aggregation::AcceptedNotKept, {}, ZOLT_FACTORY(ZKR::ZKRGeometryConverterBA)},  // 15
+    {&CLSID_ZKRGeometryConverterAB, u"ZKRGeometryConverterAB", ThreadingBoth, Aggregation::AcceptedNotKept, {}, ZOLT_FACTORY(ZKR::ZKRGeometryConverterAB)},  // 16
     {&CLSID_ZKRTagTextConverterAB, u"ZKRTagTextConverterAB", ThreadingBoth, Aggregation::Accepted, {}, ZOLT_NOT_BUILT},  // 17
     {&CLSID_ZKRTagTextConverterRB, u"ZKRTagTextConverterRB", ThreadingBoth, Aggregation::Accepted, {}, ZOLT_NOT_BUILT},  // 18
     {&CLSID_ZKRTagTextConverterBA, u"ZKRTagTextConverterBA", ThreadingBoth, Aggregation::Accepted, {}, ZOLT_NOT_BUILT},  // 19
@@ -51,8 +55,8 @@ const ClassRecord kClassRecords[kModuleClassCount] = {
     {&CLSID_ZKRMarkerGraphicsCollection, u"ZKRMarkerGraphicsCollection", ThreadingBoth, Aggregation::Refused, {}, ZOLT_NOT_BUILT},  // 22
     {&CLSID_ZKRClippedPaintingOpGroup, u"ZKRClippedPaintingOpGroup", ThreadingBoth, Aggregation::Accepted, {&CATID_ZKRPaintingOps, &CATID_ZKROtherPaintingOps}, ZOLT_NOT_BUILT},  // 23
     {&CLSID_ZKRMarkerPlacementOp, u"ZKRMarkerPlacementOp", ThreadingBoth, Aggregation::Accepted, {&CATID_ZKRPaintingOps, &CATID_ZKROtherPaintingOps}, ZOLT_NOT_BUILT},  // 24
-    {&CLSID_ZKRSimpleFillOp, u"ZKRSimpleFillOp", ThreadingBoth, Aggregation::Accepted, {&CATID_ZKRPaintingOps, &CATID_ZKRFillOps}, ZOLT_NOT_BUILT},  // 25
-    {&CLSID_ZKRSimpleStrokeOp, u"ZKRSimpleStrokeOp", ThreadingBoth, Aggregation::Accepted, {&CATID_ZKRPaintingOps, &CATID_ZKRStrokeOps}, ZOLT_NOT_BUILT},  // 26
+    {&CLSID_ZKRSimpleFillOp, u"ZKRSimpleFillOp", ThreadingBoth, Aggregation::Accepted, {&CATID_ZKRPaintingOps, &CATID_ZKRFillOps}, ZOLT_FACTORY(ZKR::ZKRSimpleFillOp)},  // 25
+    {&CLSID_ZKRSimpleStrokeOp, u"ZKRSimpleStrokeOp", ThreadingBoth, Aggregation::Accepted, {&CATID_ZKRPaintingOps, &CATID_ZKRStrokeOps}, ZOLT_FACTORY(ZKR::ZKRSimpleStrokeOp)},  // 26
     {&CLSID_ZKRCurveTextPaintingOp, u"ZKRCurveTextPaintingOp", ThreadingBoth, Aggregation::Accepted, {&CATID_ZKRPaintingOps, &CATID_ZKRStrokeOps}, ZOLT_NOT_BUILT},  // 27
     {&CLSID_ZKRAreaTextPaintingOp, u"ZKRAreaTextPaintingOp", ThreadingBoth, Aggregation::Refused, {&CATID_ZKRPaintingOps, &CATID_ZKRFillOps}, ZOLT_NOT_BUILT},  // 28
     {&CLSID_ZKRPaintSymbol, u"ZKRPaintSymbol", ThreadingBoth, Aggregation::Accepted, {&CATID_ZKRSymbols, &CATID_ZKRPaintSymbols}, ZOLT_NOT_BUILT},  // 29
