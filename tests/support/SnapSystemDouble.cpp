@@ -1,5 +1,8 @@
 #include "SnapSystemDouble.h"
 
+#include <sstream>
+#include <utility>
+
 #include "qoncore/Assert.h"
 
 namespace zolt::test {
@@ -131,6 +134,8 @@ HRESULT SnapSystemDouble::AddSnapGeometry(IZKRGeometry* mapGeometry, IZKRGeometr
     m_calls.push_back("AddSnapGeometry");
     if (FAILED(m_addFailure))
         return m_addFailure;
+    if (FAILED(m_nextAddFailure))
+        return std::exchange(m_nextAddFailure, S_OK);
     if (!pageGeometry)
         return E_POINTER;
     LONG kind = zoltZKRGeometryTypeNull;
@@ -180,6 +185,34 @@ HRESULT SnapSystemDouble::AddSnapGeometry(IZKRGeometry* mapGeometry, IZKRGeometr
         return FAILED(hr) ? hr : S_OK;
     }
     return ZKR_E_UNSUPPORTEDGEOMETRY;
+}
+
+}  // namespace zolt::test
+
+namespace zolt::test {
+
+std::vector<std::string> SnapSystemDouble::DescribeObjects() const {
+    std::vector<std::string> lines;
+    for (const StoredSnapObject& object : m_objects) {
+        std::ostringstream line;
+        if (object.kind == StoredSnapObject::Kind::point) {
+            line << "point {" << object.point.x << ' ' << object.point.y << '}';
+        } else {
+            Trelmar::DRect bounds;
+            if (object.pagePath) object.pagePath->QueryBounds(&bounds);
+            line << "path {" << bounds.xmin << ' ' << bounds.ymin << ' ' << bounds.xmax << ' '
+                 << bounds.ymax << '}';
+        }
+        lines.push_back(line.str());
+    }
+    return lines;
+}
+
+int SnapSystemDouble::WorldPathCount() const {
+    int count = 0;
+    for (const StoredSnapObject& object : m_objects)
+        if (object.worldPath) ++count;
+    return count;
 }
 
 }  // namespace zolt::test

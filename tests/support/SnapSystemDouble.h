@@ -60,9 +60,16 @@ public:
     SnapRequestDouble& Request() { return m_request; }
     // Every later AddSnapGeometry fails with `code` (S_OK: none does).
     void FailAddSnapGeometry(HRESULT code) { m_addFailure = code; }
+    // Only the next AddSnapGeometry fails with `code`.
+    void FailNextAddSnapGeometry(HRESULT code) { m_nextAddFailure = code; }
 
     // --- what tests read ---
     const std::vector<StoredSnapObject>& Objects() const { return m_objects; }
+    // "path {xmin ymin xmax ymax}" of each stored page path, "point {x y}" of
+    // each stored point, in order.
+    std::vector<std::string> DescribeObjects() const;
+    // How many stored paths came with a world path.
+    int WorldPathCount() const;
     // The gathering calls in order: "Filter", "get_MapToPageMatrix",
     // "put_CurrentSnapRequestType(n)", "AddSnapGeometry", "AddPoint".
     const std::vector<std::string>& Calls() const { return m_calls; }
@@ -145,6 +152,7 @@ private:
     SnapRequestDouble m_request;
     zoltZKRSnapRequestType m_currentType = zoltZKRSnapRequestTypeNone;
     HRESULT m_addFailure = S_OK;
+    HRESULT m_nextAddFailure = S_OK;
     std::vector<StoredSnapObject> m_objects;
     std::vector<std::string> m_calls;
 };

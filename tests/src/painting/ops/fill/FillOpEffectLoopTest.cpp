@@ -3,7 +3,7 @@
 // tracker, the painting position, the tolerance), how its output is painted,
 // the inflate pair itself and the snap geometry.
 #include "FillTestSupport.h"
-#include "support/painting/TestSnapSystem.h"
+#include "support/SnapSystemDouble.h"
 
 namespace ZKRTest {
 namespace {
@@ -183,7 +183,7 @@ protected:
         FillOpEffectLoop::TearDown();
     }
 
-    ComPtr<TestSnapSystem> snap = TestSnapSystem::Create();
+    ComPtr<zolt::test::SnapSystemDouble> snap = zolt::test::SnapSystemDouble::Create();
     ComPtr<ICancelTracker> tracker = [this] {
         ComPtr<ICancelTracker> t;
         canvas->get_CancelTracker(t.Put());
@@ -199,8 +199,8 @@ TEST_F(FillOpSnap, StoresTheEffectOutputOfThePathInItsOwnCoordinates) {
     EXPECT_EQ(effect->ApplyCalls()[0].geometry, square.Get());
     EXPECT_EQ(*effect->ApplyCalls()[0].clip, c_FoldedClip);
     EXPECT_EQ(effect->ApplyCalls()[0].tracker, tracker.Get());
-    EXPECT_THAT(snap->SnapGeometries(), ElementsAre("path {1 0 11 10}"));
-    EXPECT_EQ(snap->WorldGeometryCount(), 0);
+    EXPECT_THAT(snap->DescribeObjects(), ElementsAre("path {1 0 11 10}"));
+    EXPECT_EQ(snap->WorldPathCount(), 0);
 }
 
 TEST_F(FillOpSnap, HandlesNothingWhenDisabledOrWithoutEffect) {
@@ -211,7 +211,7 @@ TEST_F(FillOpSnap, HandlesNothingWhenDisabledOrWithoutEffect) {
     fill->putref_GeometricEffect(nullptr);
     EXPECT_EQ(fill->VisualSnapPath(snap.Get(), square.Get(), &handled), S_FALSE);
     EXPECT_EQ(handled, VARIANT_FALSE);
-    EXPECT_THAT(snap->SnapGeometries(), IsEmpty());
+    EXPECT_THAT(snap->DescribeObjects(), IsEmpty());
 
     // A snap system without canvas is refused.
     snap->putref_ZKRCanvas(nullptr);
@@ -224,7 +224,7 @@ TEST_F(FillOpSnap, ReturnsTheFirstFailure) {
     effect->ScriptApply(E_ABORT);
     EXPECT_EQ(fill->VisualSnapPath(snap.Get(), square.Get(), &handled), E_ABORT);
     effect->ClearScripts();
-    snap->FailAddSnapGeometry(1, E_OUTOFMEMORY);
+    snap->FailNextAddSnapGeometry(E_OUTOFMEMORY);
     EXPECT_EQ(fill->VisualSnapPath(snap.Get(), square.Get(), &handled), E_OUTOFMEMORY);
     EXPECT_EQ(handled, VARIANT_FALSE);
 }

@@ -4,7 +4,7 @@
 #include "host/HostCancelTracker.h"
 #include "support/painting/TestCustomPattern.h"
 #include "support/painting/TestRectPattern.h"
-#include "support/painting/TestSnapSystem.h"
+#include "support/SnapSystemDouble.h"
 
 namespace ZKRTest {
 namespace {
@@ -134,7 +134,7 @@ class StrokeSnapTest : public StrokeOpTest {
 protected:
     void SetUp() override {
         StrokeOpTest::SetUp();
-        snap = TestSnapSystem::Create();
+        snap = zolt::test::SnapSystemDouble::Create();
         tracker = ZKR::HostCancelTracker::Create();
         snap->putref_ZKRCanvas(canvas.Get());
         snap->putref_CancelTracker(tracker.Get());
@@ -147,7 +147,7 @@ protected:
         return op->VisualSnapPath(snap.Get(), line.Get(), snapped);
     }
 
-    ComPtr<TestSnapSystem> snap;
+    ComPtr<zolt::test::SnapSystemDouble> snap;
     ComPtr<ZKR::HostCancelTracker> tracker;
     ComPtr<IZKRPath> line;
     ComPtr<ZKR::ReferenceGeometricEffect> effect;
@@ -161,8 +161,8 @@ TEST_F(StrokeSnapTest, EffectOutputBecomesSnapGeometry) {
     // The answer is the enumeration's last one.
     EXPECT_EQ(Snap(&snapped), S_FALSE);
     EXPECT_EQ(snapped, VARIANT_TRUE);
-    EXPECT_THAT(snap->SnapGeometries(), ElementsAre("path {1 0 11 0}"));
-    EXPECT_EQ(snap->WorldGeometryCount(), 0);
+    EXPECT_THAT(snap->DescribeObjects(), ElementsAre("path {1 0 11 0}"));
+    EXPECT_EQ(snap->WorldPathCount(), 0);
     ASSERT_EQ(effect->ApplyCalls().size(), 1u);
     const ZKR::EffectApplyCall& call = effect->ApplyCalls()[0];
     EXPECT_EQ(call.bounds, Trelmar::DRect(0, 0, 10, 0));
@@ -187,14 +187,14 @@ TEST_F(StrokeSnapTest, WithoutAnEffectTheOpAddsNothing) {
     EXPECT_EQ(Snap(&snapped), S_FALSE);
     EXPECT_THAT(canvas->Calls(), IsEmpty());
     EXPECT_EQ(snapped, VARIANT_FALSE);
-    EXPECT_THAT(snap->SnapGeometries(), IsEmpty());
+    EXPECT_THAT(snap->DescribeObjects(), IsEmpty());
     EXPECT_TRUE(effect->ApplyCalls().empty());
 }
 
 TEST_F(StrokeSnapTest, FailuresAreReturned) {
     Op()->putref_GeometricEffect(effect.Get());
     VARIANT_BOOL snapped = VARIANT_FALSE;
-    snap->FailAddSnapGeometry(1, E_OUTOFMEMORY);
+    snap->FailNextAddSnapGeometry(E_OUTOFMEMORY);
     EXPECT_EQ(Snap(&snapped), E_OUTOFMEMORY);
     EXPECT_EQ(snapped, VARIANT_FALSE);
     effect->ScriptApply(E_ACCESSDENIED);
