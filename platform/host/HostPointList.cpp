@@ -14,4 +14,20 @@ HRESULT HostMultipoint::put_Aware4(VARIANT_BOOL zAware) {
     return S_OK;
 }
 
+HRESULT HostMultipoint::Call25(LONG count, const double* xyz) {
+    if (count < 0)
+        return E_INVALIDARG;
+    if (count > 0 && !xyz)
+        return E_POINTER;
+    try {
+        // Room first, so that running out of memory appends nothing.
+        m_points.reserve(m_points.size() + static_cast<size_t>(count));
+        for (LONG i = 0; i < count; ++i)
+            m_points.push_back({xyz[3 * i], xyz[3 * i + 1], xyz[3 * i + 2]});
+    } catch (...) {
+        return E_OUTOFMEMORY;
+    }
+    return S_OK;
+}
+
 }  // namespace ZKR

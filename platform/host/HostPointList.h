@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <vector>
 
+#include "host/HostGeometryInfo.h"
 #include "host/HostGeometryObject.h"
 
 namespace ZKR {
@@ -124,10 +125,14 @@ private:
 
 class HostMultipoint final
     : public HostPointListObject<HostMultipoint, zoltGeometryMultipoint, IGeometry,
-                                 IHostPointCollection, IHostGeometryFlags> {
+                                 IHostPointCollection, IHostGeometryFlags, IHostGeometryInfo> {
 public:
     HRESULT get_Aware3(VARIANT_BOOL* zAware) override;
     HRESULT put_Aware4(VARIANT_BOOL zAware) override;
+
+    // IHostGeometryInfo
+    ZOLT_HOST_GEOMETRY_INFO_RESERVED
+    HRESULT Call25(LONG count, const double* xyz) override;
 
 private:
     VARIANT_BOOL m_zAware = VARIANT_FALSE;

@@ -1,8 +1,11 @@
 #include "symbols/PathToGeometryConverter.h"
 
+#include "com/Instance.h"
 #include "host/HostMultiPart.h"
+#include "host/HostMultiPartClasses.h"
 #include "qoncore/Assert.h"
 #include "qoncore/Boundary.h"
+#include "qoncore/Stream.h"
 #include "trelmar/SimplePath.h"
 
 namespace ZKR {
@@ -45,46 +48,52 @@ ComPtr<Part> MakePart(const std::vector<Trelmar::DPoint>& points) {
     return part;
 }
 
-// Collects the figures into host polygons and polylines.
+// Collects the figures into host polygons and polylines, made by class
+// identifier; each figure is handed over as a part of its own.
 class Assembly {
 public:
     Assembly(bool splitFigures, ISpatialReference* reference)
         : m_split(splitFigures), m_reference(reference) {}
 
     HRESULT AddRing(const std::vector<Trelmar::DPoint>& points) {
-        return Add<HostPolygon, HostRing>(points, &m_polygon);
+        ComPtr<HostRing> ring = MakePart<HostRing>(points);
+        return ring ? Add(CLSID_HostPolygon, ring.Get(), &m_polygon) : E_OUTOFMEMORY;
     }
     HRESULT AddLine(const std::vector<Trelmar::DPoint>& points) {
-        return Add<HostPolyline, HostPath>(points, &m_polyline);
+        ComPtr<HostPath> line = MakePart<HostPath>(points);
+        return line ? Add(CLSID_HostPolyline, line.Get(), &m_polyline) : E_OUTOFMEMORY;
     }
 
     std::vector<ComPtr<IGeometry>>& Made() { return m_made; }
 
 private:
-    template <class Whole, class Part>
-    HRESULT Add(const std::vector<Trelmar::DPoint>& points, ComPtr<Whole>* shared) {
-        ComPtr<Whole> whole = m_split ? nullptr : *shared;
+    HRESULT Add(REFCLSID clsid, IGeometry* part, ComPtr<IGeometryCollection>* shared) {
+        ComPtr<IGeometryCollection> whole = m_split ? nullptr : *shared;
         if (!whole) {
-            whole = Whole::Create();
-            if (!whole)
-                return E_OUTOFMEMORY;
-            HRESULT hr = whole->putref_SpatialReference(m_reference);
+            ComPtr<IGeometry> geometry;
+            HRESULT hr = QonCreateInstance(clsid, nullptr, CLSCTX_ALL, iid_of<IGeometry>(),
+                                           geometry.PutVoid());
             if (FAILED(hr))
                 return hr;
-            m_made.emplace_back(static_cast<IGeometry*>(whole.Get()));
+            if (!geometry)
+                return E_FAIL;
+            hr = geometry.As(&whole);
+            if (FAILED(hr))
+                return hr;
+            hr = geometry->putref_SpatialReference(m_reference);
+            if (FAILED(hr))
+                return hr;
+            m_made.push_back(geometry);
             if (!m_split)
                 *shared = whole;
         }
-        ComPtr<Part> part = MakePart<Part>(points);
-        if (!part)
-            return E_OUTOFMEMORY;
-        return whole->AddGeometry(part.Get(), nullptr, nullptr);
+        return whole->AddGeometry(part, nullptr, nullptr);
     }
 
     const bool m_split;
     ISpatialReference* const m_reference;
-    ComPtr<HostPolygon> m_polygon;
-    ComPtr<HostPolyline> m_polyline;
+    ComPtr<IGeometryCollection> m_polygon;
+    ComPtr<IGeometryCollection> m_polyline;
     std::vector<ComPtr<IGeometry>> m_made;
 };
 

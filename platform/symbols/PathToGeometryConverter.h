@@ -5,7 +5,9 @@
 // By default the closed figures of the path become the rings of one host
 // polygon and the open figures the parts of one host polyline, so a path
 // gives one geometry, or two when it mixes areas and lines (in the order of
-// their first figures), or none when it has no figures.
+// their first figures), or none when it has no figures. Polygons and
+// polylines are made by class identifier (CLSID_HostPolygon,
+// CLSID_HostPolyline); a failure to make one is returned.
 #pragma once
 
 #include <vector>
