@@ -26,7 +26,8 @@ struct PlatformClass {
 template <class T>
 HRESULT CreatePlatformObject(REFIID iid, void** ppv) {
     ComPtr<T> object = MakeComObject<T>();
-    if (!object) return E_OUTOFMEMORY;
+    if (!object)
+        return E_OUTOFMEMORY;
     return object->QueryInterface(iid, ppv);
 }
 
@@ -46,7 +47,8 @@ private:
 // object load, so a factory per request would be waste.
 template <const auto& Classes>
 HRESULT ClassObjectFrom(REFCLSID clsid, REFIID iid, void** ppv) {
-    if (!ppv) return E_POINTER;
+    if (!ppv)
+        return E_POINTER;
     *ppv = nullptr;
     constexpr size_t count = std::size(Classes);
     static const std::array<PlatformClassFactory*, count> factories = [] {
@@ -56,8 +58,10 @@ HRESULT ClassObjectFrom(REFCLSID clsid, REFIID iid, void** ppv) {
         return made;
     }();
     for (size_t i = 0; i < count; ++i) {
-        if (*Classes[i].clsid != clsid) continue;
-        if (!factories[i]) return E_OUTOFMEMORY;
+        if (*Classes[i].clsid != clsid)
+            continue;
+        if (!factories[i])
+            return E_OUTOFMEMORY;
         return factories[i]->QueryInterface(iid, ppv);
     }
     return CLASS_E_CLASSNOTAVAILABLE;

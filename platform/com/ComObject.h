@@ -60,7 +60,8 @@ public:
     ComObject& operator=(const ComObject&) = delete;
 
     HRESULT QueryInterface(REFIID iid, void** ppv) override {
-        if (!ppv) return E_POINTER;
+        if (!ppv)
+            return E_POINTER;
         *ppv = nullptr;
         Derived* self = static_cast<Derived*>(this);
         if (!zolt::detail::FindInterface<Itfs...>(self, iid, ppv)) {
@@ -80,7 +81,8 @@ public:
     ULONG AddRef() override { return ++m_ref; }
     ULONG Release() override {
         const ULONG count = --m_ref;
-        if (count == 0) delete static_cast<Derived*>(this);
+        if (count == 0)
+            delete static_cast<Derived*>(this);
         return count;
     }
 

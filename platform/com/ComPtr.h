@@ -12,13 +12,14 @@ public:
     ComPtr(std::nullptr_t) noexcept {}
     // Takes a new reference on p.
     ComPtr(T* p) noexcept : m_p(p) {
-        if (m_p) m_p->AddRef();
+        if (m_p)
+            m_p->AddRef();
     }
     ComPtr(const ComPtr& other) noexcept : ComPtr(other.m_p) {}
     ComPtr(ComPtr&& other) noexcept : m_p(std::exchange(other.m_p, nullptr)) {}
     template <class U>
-        requires std::is_convertible_v<U*, T*>
-    ComPtr(const ComPtr<U>& other) noexcept : ComPtr(static_cast<T*>(other.Get())) {}
+    requires std::is_convertible_v<U*, T*> ComPtr(const ComPtr<U>& other)
+    noexcept : ComPtr(static_cast<T*>(other.Get())) {}
     ~ComPtr() { Reset(); }
 
     ComPtr& operator=(const ComPtr& other) noexcept {
@@ -48,7 +49,8 @@ public:
     [[nodiscard]] T* Detach() noexcept { return std::exchange(m_p, nullptr); }
 
     void Reset() noexcept {
-        if (T* p = std::exchange(m_p, nullptr)) p->Release();
+        if (T* p = std::exchange(m_p, nullptr))
+            p->Release();
     }
     void Swap(ComPtr& other) noexcept { std::swap(m_p, other.m_p); }
 
@@ -67,21 +69,25 @@ public:
     // Queries another interface; the result is null when it is not offered.
     template <class U>
     HRESULT As(ComPtr<U>* out) const noexcept {
-        if (!m_p) return E_POINTER;
+        if (!m_p)
+            return E_POINTER;
         return m_p->QueryInterface(iid_of<U>(), out->PutVoid());
     }
     template <class U>
     ComPtr<U> As() const noexcept {
         ComPtr<U> r;
-        if (m_p) m_p->QueryInterface(iid_of<U>(), r.PutVoid());
+        if (m_p)
+            m_p->QueryInterface(iid_of<U>(), r.PutVoid());
         return r;
     }
 
     // Hands a new reference to an out pointer; a null out pointer gives E_POINTER.
     HRESULT CopyTo(T** out) const noexcept {
-        if (!out) return E_POINTER;
+        if (!out)
+            return E_POINTER;
         *out = m_p;
-        if (m_p) m_p->AddRef();
+        if (m_p)
+            m_p->AddRef();
         return S_OK;
     }
 
@@ -96,13 +102,15 @@ private:
 template <class U, class T>
 ComPtr<U> QueryAs(T* p) noexcept {
     ComPtr<U> r;
-    if (p) p->QueryInterface(iid_of<U>(), r.PutVoid());
+    if (p)
+        p->QueryInterface(iid_of<U>(), r.PutVoid());
     return r;
 }
 
 // True when both pointers name the same object (their IUnknown identities match).
 template <class A, class B>
 bool IsSameObject(A* a, B* b) noexcept {
-    if (!a || !b) return static_cast<void*>(a) == static_cast<void*>(b);
+    if (!a || !b)
+        return static_cast<void*>(a) == static_cast<void*>(b);
     return QueryAs<IUnknown>(a).Get() == QueryAs<IUnknown>(b).Get();
 }

@@ -17,9 +17,11 @@ struct GUID {
     uint8_t Data4[8];
 
     friend constexpr bool operator==(const GUID& a, const GUID& b) {
-        if (a.Data1 != b.Data1 || a.Data2 != b.Data2 || a.Data3 != b.Data3) return false;
+        if (a.Data1 != b.Data1 || a.Data2 != b.Data2 || a.Data3 != b.Data3)
+            return false;
         for (int i = 0; i < 8; ++i)
-            if (a.Data4[i] != b.Data4[i]) return false;
+            if (a.Data4[i] != b.Data4[i])
+                return false;
         return true;
     }
 };
@@ -36,9 +38,12 @@ inline constexpr GUID GUID_NULL{};
 
 namespace zolt::detail {
 constexpr int HexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
     return -1;
 }
 
@@ -46,29 +51,36 @@ constexpr int HexValue(char c) {
 template <class Char>
 constexpr std::optional<GUID> ParseGuid(std::basic_string_view<Char> text) {
     if (text.size() == 38) {
-        if (text.front() != Char('{') || text.back() != Char('}')) return std::nullopt;
+        if (text.front() != Char('{') || text.back() != Char('}'))
+            return std::nullopt;
         text = text.substr(1, 36);
     }
-    if (text.size() != 36) return std::nullopt;
+    if (text.size() != 36)
+        return std::nullopt;
     uint8_t bytes[16]{};
     int nibble = 0;
     for (size_t i = 0; i < text.size(); ++i) {
         const Char c = text[i];
         if (i == 8 || i == 13 || i == 18 || i == 23) {
-            if (c != Char('-')) return std::nullopt;
+            if (c != Char('-'))
+                return std::nullopt;
             continue;
         }
-        if (c > Char(0x7F)) return std::nullopt;
+        if (c > Char(0x7F))
+            return std::nullopt;
         const int v = HexValue(static_cast<char>(c));
-        if (v < 0) return std::nullopt;
+        if (v < 0)
+            return std::nullopt;
         bytes[nibble / 2] = static_cast<uint8_t>(bytes[nibble / 2] * 16 + v);
         ++nibble;
     }
     GUID g{};
-    g.Data1 = (uint32_t(bytes[0]) << 24) | (uint32_t(bytes[1]) << 16) | (uint32_t(bytes[2]) << 8) | bytes[3];
+    g.Data1 = (uint32_t(bytes[0]) << 24) | (uint32_t(bytes[1]) << 16) | (uint32_t(bytes[2]) << 8) |
+              bytes[3];
     g.Data2 = static_cast<uint16_t>((bytes[4] << 8) | bytes[5]);
     g.Data3 = static_cast<uint16_t>((bytes[6] << 8) | bytes[7]);
-    for (int i = 0; i < 8; ++i) g.Data4[i] = bytes[8 + i];
+    for (int i = 0; i < 8; ++i)
+        g.Data4[i] = bytes[8 + i];
     return g;
 }
 }  // namespace zolt::detail
@@ -76,9 +88,11 @@ constexpr std::optional<GUID> ParseGuid(std::basic_string_view<Char> text) {
 // A GUID from its text at compile time; a malformed literal does not compile.
 consteval GUID MakeGuid(const char* text) {
     size_t n = 0;
-    while (text[n] != 0) ++n;
+    while (text[n] != 0)
+        ++n;
     const auto g = zolt::detail::ParseGuid(std::string_view(text, n));
-    if (!g) throw "malformed GUID literal";
+    if (!g)
+        throw "malformed GUID literal";
     return *g;
 }
 
@@ -106,11 +120,11 @@ constexpr const IID& iid_of() {
     return InterfaceId<Itf>::value;
 }
 
-#define ZOLT_DECLARE_IID(Itf, text, ...)                 \
-    template <>                                          \
-    struct InterfaceId<Itf> {                            \
-        static constexpr IID value = MakeGuid(text);     \
-        using parents = TypeList<__VA_ARGS__>;           \
+#define ZOLT_DECLARE_IID(Itf, text, ...)             \
+    template <>                                      \
+    struct InterfaceId<Itf> {                        \
+        static constexpr IID value = MakeGuid(text); \
+        using parents = TypeList<__VA_ARGS__>;       \
     }
 
 // Class identifiers are plain constants: ZOLT_DEFINE_GUID(CLSID_Foo, "...").

@@ -29,5 +29,6 @@ HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID 
 
 template <class T>
 HRESULT CreateInstanceAs(REFCLSID clsid, T** ppv, IUnknown* outer = nullptr) {
-    return CoCreateInstance(clsid, outer, CLSCTX_INPROC_SERVER, iid_of<T>(), reinterpret_cast<void**>(ppv));
+    return CoCreateInstance(clsid, outer, CLSCTX_INPROC_SERVER, iid_of<T>(),
+                            reinterpret_cast<void**>(ppv));
 }

@@ -96,7 +96,8 @@ HRESULT VariantCopy(VARIANT* dest, const VARIANT* source);
 // Every locale converts as 1033 does and the flags change nothing. Empty or
 // malformed text gives DISP_E_TYPEMISMATCH, a value out of the target's range
 // DISP_E_OVERFLOW; on failure `dest` is left as it was. `dest` may be `source`.
-HRESULT VariantChangeTypeEx(VARIANT* dest, const VARIANT* source, LCID lcid, uint16_t flags, VARTYPE vt);
+HRESULT VariantChangeTypeEx(VARIANT* dest, const VARIANT* source, LCID lcid, uint16_t flags,
+                            VARTYPE vt);
 
 // --- SAFEARRAY (one-dimensional and multi-dimensional headers) --------------
 struct SAFEARRAYBOUND {
@@ -162,7 +163,8 @@ public:
     explicit Bstr(const OLECHAR* text) : m_p(SysAllocString(text)) {}
     explicit Bstr(std::u16string_view text)
         : m_p(SysAllocStringLen(text.data(), static_cast<uint32_t>(text.size()))) {}
-    Bstr(const Bstr& other) : m_p(other.m_p ? SysAllocStringLen(other.m_p, SysStringLen(other.m_p)) : nullptr) {}
+    Bstr(const Bstr& other)
+        : m_p(other.m_p ? SysAllocStringLen(other.m_p, SysStringLen(other.m_p)) : nullptr) {}
     Bstr(Bstr&& other) noexcept : m_p(other.Detach()) {}
     Bstr& operator=(Bstr other) noexcept {
         std::swap(m_p, other.m_p);
@@ -183,7 +185,9 @@ public:
         return &m_p;
     }
     uint32_t Length() const noexcept { return SysStringLen(m_p); }
-    std::u16string_view View() const noexcept { return m_p ? std::u16string_view(m_p, Length()) : std::u16string_view(); }
+    std::u16string_view View() const noexcept {
+        return m_p ? std::u16string_view(m_p, Length()) : std::u16string_view();
+    }
     explicit operator bool() const noexcept { return m_p != nullptr; }
 
 private:
@@ -196,7 +200,8 @@ public:
     Variant() { VariantInit(this); }
     Variant(const Variant& other) : Variant() { VariantCopy(this, &other); }
     Variant& operator=(const Variant& other) {
-        if (this != &other) VariantCopy(this, &other);
+        if (this != &other)
+            VariantCopy(this, &other);
         return *this;
     }
     ~Variant() { VariantClear(this); }

@@ -199,7 +199,8 @@ std::vector<std::string> SnapSystemDouble::DescribeObjects() const {
             line << "point {" << object.point.x << ' ' << object.point.y << '}';
         } else {
             Trelmar::DRect bounds;
-            if (object.pagePath) object.pagePath->QueryBounds(&bounds);
+            if (object.pagePath)
+                object.pagePath->QueryBounds(&bounds);
             line << "path {" << bounds.xmin << ' ' << bounds.ymin << ' ' << bounds.xmax << ' '
                  << bounds.ymax << '}';
         }
@@ -211,7 +212,8 @@ std::vector<std::string> SnapSystemDouble::DescribeObjects() const {
 int SnapSystemDouble::WorldPathCount() const {
     int count = 0;
     for (const StoredSnapObject& object : m_objects)
-        if (object.worldPath) ++count;
+        if (object.worldPath)
+            ++count;
     return count;
 }
 

@@ -10,7 +10,8 @@ namespace {
 
 HRESULT CreateEffect(REFIID iid, void** ppv) {
     ComPtr<ReferenceGeometricEffect> effect = ReferenceGeometricEffect::Create();
-    if (!effect) return E_OUTOFMEMORY;
+    if (!effect)
+        return E_OUTOFMEMORY;
     return effect->QueryInterface(iid, ppv);
 }
 

@@ -16,7 +16,8 @@ namespace {
 template <class T>
 HRESULT CreateGeometry(REFIID iid, void** ppv) {
     ComPtr<T> object = MakeComObject<T>(nullptr);
-    if (!object) return E_OUTOFMEMORY;
+    if (!object)
+        return E_OUTOFMEMORY;
     return object->QueryInterface(iid, ppv);
 }
 

@@ -2,9 +2,9 @@
 #include "StrokeTestSupport.h"
 #include "engine/effects/ReferenceGeometricEffect.h"
 #include "host/HostCancelTracker.h"
+#include "support/SnapSystemDouble.h"
 #include "support/painting/TestCustomPattern.h"
 #include "support/painting/TestRectPattern.h"
-#include "support/SnapSystemDouble.h"
 
 namespace ZKRTest {
 namespace {
