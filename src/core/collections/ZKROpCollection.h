@@ -31,6 +31,7 @@
 
 #include "com/ComPtr.h"
 #include "engine/Results.h"
+#include "engine/persist/BlockVersion.h"
 #include "engine/persist/ZKRFTMarshaller.h"
 #include "ostrivel/Collections.h"
 #include "qoncore/Assert.h"
@@ -267,11 +268,9 @@ public:
         ZOLT_CHECK_POINTER(stream);
         RemoveAll();
         SHORT version = 0;
-        HRESULT hr = Qon::QonStreamReadExact(stream, &version);
+        HRESULT hr = ZKR::ReadBlockVersion(stream, 1, &version);
         if (FAILED(hr))
             return hr;
-        if (version > 1)
-            return ZKR_E_STREAMVERSION;
         uint32_t count = 0;
         hr = Qon::QonStreamReadExact(stream, &count);
         if (FAILED(hr))
@@ -300,11 +299,9 @@ public:
     HRESULT LoadBlock(IStream* stream) {
         ZOLT_CHECK_POINTER(stream);
         SHORT version = 0;
-        const HRESULT hr = Qon::QonStreamReadExact(stream, &version);
+        const HRESULT hr = ZKR::ReadBlockVersion(stream, 1, &version);
         if (FAILED(hr))
             return hr;
-        if (version > 1)
-            return ZKR_E_STREAMVERSION;
         return LoadImpl(stream);
     }
 

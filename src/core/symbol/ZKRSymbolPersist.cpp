@@ -1,6 +1,7 @@
 // The symbol base block, written right after each symbol's own version:
 // i16 version (2), u8 enabled (1 or 0), the geometric effect as an object.
 #include "core/symbol/ZKRSymbol.h"
+#include "engine/persist/BlockVersion.h"
 #include "qoncore/Stream.h"
 
 namespace ZKR {
@@ -24,11 +25,9 @@ HRESULT ZKRSymbol::SaveSymbolBase(IStream* stream, int /*clearDirty*/) {
 HRESULT ZKRSymbol::LoadSymbolBase(IStream* stream) {
     // A block cut short is refused rather than read as zeros.
     int16_t version = 0;
-    HRESULT hr = Qon::QonStreamReadExact(stream, &version);
+    HRESULT hr = ZKR::ReadBlockVersion(stream, c_SymbolBaseVersion, &version);
     if (FAILED(hr))
         return hr;
-    if (version > c_SymbolBaseVersion)
-        return ZKR_E_STREAMVERSION;
     uint8_t enabled = 0;
     hr = Qon::QonStreamReadExact(stream, &enabled);
     if (FAILED(hr))

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "engine/Results.h"
+#include "engine/persist/BlockVersion.h"
 #include "painting/ops/ZKRSimpleFillOp.h"
 #include "qoncore/Assert.h"
 #include "qoncore/Stream.h"
@@ -76,11 +77,9 @@ HRESULT ZKRSimpleFillOp::Save(IStream* pStm, BOOL fClearDirty) {
 HRESULT ZKRSimpleFillOp::Load(IStream* pStm) {
     ZOLT_CHECK_POINTER(pStm);
     int16_t version = 0;
-    HRESULT hr = Qon::QonStreamReadExact(pStm, &version);
+    HRESULT hr = ZKR::ReadBlockVersion(pStm, c_Version, &version);
     if (FAILED(hr))
         return hr;
-    if (version > c_Version)
-        return ZKR_E_STREAMVERSION;
     // Every stored version has at least the enabled flag and the objects.
     if (version < 1)
         return E_FAIL;

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "engine/Results.h"
+#include "engine/persist/BlockVersion.h"
 #include "qoncore/Assert.h"
 #include "qoncore/Stream.h"
 
@@ -98,11 +99,9 @@ HRESULT ZKRSolidPattern::Save(IStream* pStm, BOOL fClearDirty) {
 HRESULT ZKRSolidPattern::Load(IStream* pStm) {
     ZOLT_CHECK_POINTER(pStm);
     int16_t version = 0;
-    HRESULT hr = Qon::QonStreamReadExact(pStm, &version);
+    HRESULT hr = ZKR::ReadBlockVersion(pStm, c_Version, &version);
     if (FAILED(hr))
         return hr;
-    if (version > c_Version)
-        return ZKR_E_STREAMVERSION;
     // Version 0 has the same layout. The held colour is replaced only by a
     // complete load, so a broken stream leaves the pattern as it was.
     ComPtr<IZKRColor> color;

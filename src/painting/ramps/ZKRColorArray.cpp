@@ -1,6 +1,7 @@
 #include "painting/ramps/ZKRColorArray.h"
 
 #include "engine/Results.h"
+#include "engine/persist/BlockVersion.h"
 #include "qoncore/Assert.h"
 #include "qoncore/Stream.h"
 
@@ -66,11 +67,9 @@ HRESULT ZKRColorArray::Save(IStream* pStm, BOOL fClearDirty) {
 
 HRESULT ZKRColorArray::Load(IStream* pStm) {
     int16_t version = 0;
-    HRESULT hr = Qon::QonStreamReadExact(pStm, &version);
+    HRESULT hr = ZKR::ReadBlockVersion(pStm, c_Version, &version);
     if (FAILED(hr))
         return hr;
-    if (version > c_Version)
-        return ZKR_E_STREAMVERSION;
     m_colors.clear();
     uint32_t count = 0;
     hr = Qon::QonStreamReadExact(pStm, &count);

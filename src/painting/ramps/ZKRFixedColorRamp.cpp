@@ -3,6 +3,7 @@
 #include "engine/ClassFactory.h"
 #include "engine/Results.h"
 #include "engine/color/ColorSpacePersist.h"
+#include "engine/persist/BlockVersion.h"
 #include "qoncore/Stream.h"
 
 namespace ZKR {
@@ -95,11 +96,9 @@ HRESULT ZKRFixedColorRamp::Load(IStream* pStm) {
     m_nColorsMin = 0;
     m_nColorsMax = 0;
     int16_t version = 0;
-    HRESULT hr = Qon::QonStreamReadExact(pStm, &version);
+    HRESULT hr = ZKR::ReadBlockVersion(pStm, c_Version, &version);
     if (FAILED(hr))
         return hr;
-    if (version > c_Version)
-        return ZKR_E_STREAMVERSION;
     m_ipColorSpace = nullptr;
     hr = LoadColorSpace(pStm, m_ipColorSpace.Put(), true);
     if (FAILED(hr))

@@ -9,6 +9,7 @@
 #include "engine/ClassFactory.h"
 #include "engine/Results.h"
 #include "engine/color/ColorSpacePersist.h"
+#include "engine/persist/BlockVersion.h"
 #include "painting/ramps/ZKRColorArray.h"
 #include "qoncore/Stream.h"
 
@@ -252,11 +253,9 @@ HRESULT ZKRRandomHSVColorRamp::Save(IStream* pStm, BOOL fClearDirty) {
 HRESULT ZKRRandomHSVColorRamp::Load(IStream* pStm) {
     ZOLT_CHECK_POINTER(pStm);
     int16_t version = 0;
-    HRESULT hr = Qon::QonStreamReadExact(pStm, &version);
+    HRESULT hr = ZKR::ReadBlockVersion(pStm, c_Version, &version);
     if (FAILED(hr))
         return hr;
-    if (version > c_Version)
-        return ZKR_E_STREAMVERSION;
     m_ipColorSpace = nullptr;
     hr = LoadColorSpace(pStm, m_ipColorSpace.Put(), true);
     if (SUCCEEDED(hr))
