@@ -12,6 +12,7 @@
 #include "core/geometry/FiguronWrapper.h"
 #include "module/ZKRSymbolProfiler.h"
 #include "ostrivel/ClassIds.h"
+#include "painting/ops/ZKRPaintSymbol.h"
 #include "painting/ops/ZKRSimpleStrokeOp.h"
 #include "painting/ops/ZKRSimpleFillOp.h"
 #include "painting/patterns/ZKRSolidPattern.h"
@@ -59,7 +60,7 @@ const ClassRecord kClassRecords[kModuleClassCount] = {
     {&CLSID_ZKRSimpleStrokeOp, u"ZKRSimpleStrokeOp", ThreadingBoth, Aggregation::Accepted, {&CATID_ZKRPaintingOps, &CATID_ZKRStrokeOps}, ZOLT_FACTORY(ZKR::ZKRSimpleStrokeOp)},  // 26
     {&CLSID_ZKRCurveTextPaintingOp, u"ZKRCurveTextPaintingOp", ThreadingBoth, Aggregation::Accepted, {&CATID_ZKRPaintingOps, &CATID_ZKRStrokeOps}, ZOLT_NOT_BUILT},  // 27
     {&CLSID_ZKRAreaTextPaintingOp, u"ZKRAreaTextPaintingOp", ThreadingBoth, Aggregation::Refused, {&CATID_ZKRPaintingOps, &CATID_ZKRFillOps}, ZOLT_NOT_BUILT},  // 28
-    {&CLSID_ZKRPaintSymbol, u"ZKRPaintSymbol", ThreadingBoth, Aggregation::Accepted, {&CATID_ZKRSymbols, &CATID_ZKRPaintSymbols}, ZOLT_NOT_BUILT},  // 29
+    {&CLSID_ZKRPaintSymbol, u"ZKRPaintSymbol", ThreadingBoth, Aggregation::Accepted, {&CATID_ZKRSymbols, &CATID_ZKRPaintSymbols}, ZOLT_FACTORY(ZKR::ZKRPaintSymbol)},  // 29
     {&CLSID_ZKRPicturePaintSymbol, u"ZKRPicturePaintSymbol", ThreadingBoth, Aggregation::Refused, {&CATID_ZKRSymbols, &CATID_ZKRPaintSymbols}, ZOLT_NOT_BUILT},  // 30
     {&CLSID_ZKRTextMarkerSymbol, u"ZKRTextMarkerSymbol", ThreadingBoth, Aggregation::Accepted, {&CATID_ZKRSymbols, &CATID_ZKRMarkerSymbols}, ZOLT_NOT_BUILT},  // 31
     {&CLSID_ZKRPictureMarkerSymbol, u"ZKRPictureMarkerSymbol", ThreadingBoth, Aggregation::Accepted, {&CATID_ZKRSymbols, &CATID_ZKRMarkerSymbols}, ZOLT_NOT_BUILT},  // 32
