@@ -4,16 +4,24 @@
 // reports what it did at every step.
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "com/ComPtr.h"
 #include "com/OleAuto.h"
 #include "com/Registry.h"
 #include "com/RegistryKey.h"
+#include "engine/canvas/ReferenceCanvas.h"
+#include "engine/color/ColorCreation.h"
+#include "engine/geometry/Engine.h"
 #include "ostrivel/ClassIds.h"
 #include "ostrivel/IClassID.h"
+#include "ostrivel/IZKRPaintSymbol.h"
+#include "ostrivel/IZKRSimpleFillOp.h"
+#include "ostrivel/IZKRSimpleStrokeOp.h"
 #include "ostrivel/IZKRSymbolProfiler.h"
 #include "ostrivel/Module.h"
 
@@ -81,6 +89,136 @@ struct Demo {
                     zolt::FormatGuid(reported).c_str(), Narrow(progId.View()).c_str());
         Check(reported == clsid, "the object reports its own class identifier");
     }
+
+    // Makes an object of the module through its class factory.
+    template <class T>
+    HRESULT Make(REFCLSID clsid, ComPtr<T>* object) {
+        ComPtr<IClassFactory> factory;
+        HRESULT hr = getClassObject(clsid, iid_of<IClassFactory>(), factory.PutVoid());
+        if (SUCCEEDED(hr))
+            hr = factory->CreateInstance(nullptr, iid_of<T>(), object->PutVoid());
+        return hr;
+    }
+
+    // A solid pattern of the module holding a copy of the colour.
+    ComPtr<IZKRPattern> Solid(BYTE r, BYTE g, BYTE b) {
+        ComPtr<IZKRColor> color;
+        ComPtr<IZKRSolidPattern> solid;
+        if (FAILED(ZKR::CreateRGBColor8(r, g, b, 255, color.Put())) ||
+            FAILED(Make(CLSID_ZKRSolidPattern, &solid)) || FAILED(solid->SetColor(color.Get())))
+            return nullptr;
+        return solid;
+    }
+
+    // A paint symbol of a yellow fill and a dark dashed stroke, drawn on a
+    // polygon and a multipath on the reference canvas, then hit-tested and
+    // bounded.
+    void DrawPaintSymbol() {
+        std::printf("drawing a paint symbol (fill + dashed stroke):\n");
+        ComPtr<IZKRPaintSymbol> symbol;
+        ComPtr<IZKRSimpleFillOp> fill;
+        ComPtr<IZKRSimpleStrokeOp> stroke;
+        if (FAILED(Make(CLSID_ZKRPaintSymbol, &symbol)) ||
+            FAILED(Make(CLSID_ZKRSimpleFillOp, &fill)) ||
+            FAILED(Make(CLSID_ZKRSimpleStrokeOp, &stroke))) {
+            Check(false, "creating the paint symbol and its ops");
+            return;
+        }
+        ComPtr<IZKRPattern> yellow = Solid(230, 200, 40);
+        ComPtr<IZKRPattern> dark = Solid(30, 30, 60);
+        zolt::SafeArrayPtr dashes(SafeArrayCreateVector(VT_R8, 0, 2));
+        void* data = nullptr;
+        if (!yellow || !dark || !dashes.Get() || FAILED(SafeArrayAccessData(dashes.Get(), &data))) {
+            Check(false, "making the patterns and the dash template");
+            return;
+        }
+        static_cast<double*>(data)[0] = 4.0;  // dash
+        static_cast<double*>(data)[1] = 2.0;  // gap
+        SafeArrayUnaccessData(dashes.Get());
+        ComPtr<IZKRPaintingOpCollection> ops;
+        const bool built = SUCCEEDED(fill->putref_Pattern(yellow.Get())) &&
+                           SUCCEEDED(stroke->putref_Pattern(dark.Get())) &&
+                           SUCCEEDED(stroke->put_Width(2.0)) &&
+                           SUCCEEDED(stroke->SetDashTemplate(
+                               dashes.Get(), 0.0, 0.0, zoltZKRTemplateOffsetResetOption(0), 0)) &&
+                           SUCCEEDED(stroke->put_UseDashTemplate(VARIANT_TRUE)) &&
+                           SUCCEEDED(symbol->get_PaintingOpCollection(ops.Put())) &&
+                           SUCCEEDED(ops->Add(fill.Get())) && SUCCEEDED(ops->Add(stroke.Get()));
+        Check(built, "putting the fill and the dashed stroke into the symbol");
+        if (!built)
+            return;
+
+        // A pentagon-like polygon and a multipath of two squares.
+        ComPtr<IZKRPath> polygon, left, right;
+        ComPtr<IZKRMultiPath> squares;
+        zolt::engine::CreatePath(nullptr, polygon.Put());
+        zolt::engine::CreatePath(nullptr, left.Put());
+        zolt::engine::CreatePath(nullptr, right.Put());
+        zolt::engine::CreateMultiPath(nullptr, squares.Put());
+        if (!polygon || !left || !right || !squares) {
+            Check(false, "making the geometries");
+            return;
+        }
+        const Trelmar::DPoint corners[] = {{0, 0}, {40, 0}, {50, 30}, {20, 50}, {-10, 30}};
+        polygon->Query72(corners, LONG(std::size(corners)));
+        polygon->CloseFigure();
+        const Trelmar::DRect a(100, 0, 120, 20), b(130, 0, 150, 20);
+        left->Query74(&a);
+        right->Query74(&b);
+        squares->InsertPath(-1, left.Get());
+        squares->InsertPath(-1, right.Get());
+
+        ComPtr<ZKR::ReferenceCanvas> canvas = ZKR::ReferenceCanvas::Create();
+        if (!canvas) {
+            Check(false, "making the reference canvas");
+            return;
+        }
+        canvas->Name(polygon.Get(), "polygon");
+        canvas->Name(squares.Get(), "squares");
+        HRESULT hr = symbol->SetupCanvas(canvas.Get());
+        Check(hr == S_OK, "SetupCanvas");
+        hr = symbol->DrawZKRPath(canvas.Get(), polygon.Get(), -1);
+        Check(hr == S_OK, "drawing the polygon");
+        hr = symbol->DrawZKRMultiPath(canvas.Get(), squares.Get(), -1);
+        Check(hr == S_OK, "drawing the multipath");
+        std::printf("  canvas calls:\n");
+        for (const std::string& call : canvas->Calls())
+            std::printf("    %s\n", call.c_str());
+        const std::vector<std::string> draws = canvas->CallsOf({"DrawPath", "DrawMultiPath"});
+        Check(
+            draws == std::vector<std::string>{"DrawPath(polygon, 3)", "DrawMultiPath(squares, 3)"},
+            "each geometry is filled and stroked by one combined call");
+        Check(canvas->BracketProblems().empty(), "every canvas bracket is closed");
+
+        struct Probe {
+            const char* what;
+            Trelmar::DPoint point;
+            bool hit;
+        };
+        const Probe probes[] = {{"inside the polygon", {20, 20}, true},
+                                {"on the polygon's outline", {40.5, 0.5}, true},
+                                {"between the squares", {125, 10}, false},
+                                {"inside a square", {140, 10}, true}};
+        for (const Probe& probe : probes) {
+            Trelmar::DPoint point = probe.point;
+            SHORT hitPolygon = 0, hitSquares = 0;
+            symbol->HitTest(&point, 0.5, canvas.Get(), polygon.Get(), -1, &hitPolygon);
+            symbol->HitTest(&point, 0.5, canvas.Get(), squares.Get(), -1, &hitSquares);
+            const bool hit = hitPolygon != 0 || hitSquares != 0;
+            std::printf("  hit test %s (%g, %g): %s\n", probe.what, probe.point.x, probe.point.y,
+                        hit ? "hit" : "no hit");
+            Check(hit == probe.hit, "hit test answer");
+        }
+        Trelmar::DRect polygonBounds, squaresBounds;
+        symbol->QueryBounds(canvas.Get(), polygon.Get(), zoltZKRBoundsType(0), -1, &polygonBounds);
+        symbol->QueryBounds(canvas.Get(), squares.Get(), zoltZKRBoundsType(0), -1, &squaresBounds);
+        std::printf("  bounds of the polygon: (%g, %g) - (%g, %g)\n", polygonBounds.xmin,
+                    polygonBounds.ymin, polygonBounds.xmax, polygonBounds.ymax);
+        std::printf("  bounds of the multipath: (%g, %g) - (%g, %g)\n", squaresBounds.xmin,
+                    squaresBounds.ymin, squaresBounds.xmax, squaresBounds.ymax);
+        // The stroke reaches half its width beyond the geometry.
+        Check(squaresBounds == Trelmar::DRect(99, -1, 151, 21), "the multipath's bounds");
+    }
 };
 
 }  // namespace
@@ -138,6 +276,7 @@ int main() {
     demo.TryClass("ZKRPaintSymbol", CLSID_ZKRPaintSymbol);
     demo.TryClass("ZKRSimpleMarkerSymbol", CLSID_ZKRSimpleMarkerSymbol);
     demo.TryClass("ZKRTextPainter", CLSID_ZKRTextPainter);
+    demo.DrawPaintSymbol();
 
     {
         ComPtr<IClassFactory> factory;

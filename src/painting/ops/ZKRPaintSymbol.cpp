@@ -83,6 +83,10 @@ HRESULT ZKRPaintSymbol::HitTestPathWithEffect(Trelmar::DPoint* point, double tol
 HRESULT ZKRPaintSymbol::SetupCanvas(IZKRCanvas* canvas) {
     if (!IsEnabled())
         return S_OK;
+    return Qon::CallAtBoundary([&] { return SetupOps(canvas); });
+}
+
+HRESULT ZKRPaintSymbol::SetupOps(IZKRCanvas* canvas) {
     CacheOptimizer(nullptr);
     const LONG count = m_ops.Count();
     if (count == 1) {

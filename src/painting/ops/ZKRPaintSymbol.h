@@ -142,6 +142,8 @@ private:
     // kind, as that interface (null for text).
     HRESULT DrawZKRGeomImpl(IZKRCanvas* canvas, IZKRGeometry* geometry, LONG layer, PaintType kind);
 
+    // SetupCanvas of an enabled symbol.
+    HRESULT SetupOps(IZKRCanvas* canvas);
     // The wire road: the outline once, then the text-capable ops.
     HRESULT DrawZKRGeomWireImpl(IZKRCanvas* canvas, IZKRGeometry* geometry, PaintType kind);
     HRESULT DrawAllLayers(IZKRCanvas* canvas, IZKRGeometry* geometry, PaintType kind, bool setUp);

@@ -4,6 +4,7 @@
 //   symbol base block (enabled flag, geometric effect)
 //   op-collection block (i16 1, i16 1, u32 op count, each op as an object)
 #include "engine/Results.h"
+#include "engine/persist/BlockVersion.h"
 #include "painting/ops/ZKRPaintSymbol.h"
 #include "qoncore/Assert.h"
 #include "qoncore/Stream.h"
@@ -40,11 +41,9 @@ HRESULT ZKRPaintSymbol::Load(IStream* pStm) {
     ZOLT_CHECK_POINTER(pStm);
     return Qon::CallAtBoundary([&] {
         int16_t version = 0;
-        HRESULT hr = Qon::QonStreamReadExact(pStm, &version);
+        HRESULT hr = ReadBlockVersion(pStm, c_Version, &version);
         if (FAILED(hr))
             return hr;
-        if (version > c_Version)
-            return ZKR_E_STREAMVERSION;
         // The cached pair belongs to the ops being replaced.
         CacheOptimizer(nullptr);
         hr = LoadSymbolBase(pStm);

@@ -268,6 +268,9 @@ TEST_F(PaintSymbolTest, AFailingOutlineEndsTheWireRoad) {
     canvas->SetModes(zoltZKRBracketWire);
     canvas->FailCall("DrawPath", 1, E_OUTOFMEMORY);
     EXPECT_EQ(symbol->DrawZKRPath(canvas.Get(), square.Get(), -1), E_OUTOFMEMORY);
+    // No outline can be drawn of a missing geometry.
+    ExpectReport("piGeom || What == paintTypeText");
+    EXPECT_EQ(symbol->DrawZKRMultiPath(canvas.Get(), nullptr, -1), E_POINTER);
     EXPECT_THAT(doubles[0]->Lines(), IsEmpty());
 }
 

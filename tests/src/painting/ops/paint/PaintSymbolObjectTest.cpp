@@ -54,6 +54,11 @@ private:
     }
 };
 
+ComPtr<TestPaintOp> Hitting(ComPtr<TestPaintOp> op) {
+    op->hit = VARIANT_TRUE;
+    return op;
+}
+
 std::vector<uint8_t> BytesOf(IStream* stream) {
     ULARGE_INTEGER end{};
     LARGE_INTEGER zero{};
@@ -135,6 +140,36 @@ TEST_F(PaintSymbolObjectTest, SupportsEveryGeometryButMultiPoints) {
     EXPECT_EQ(supported, VARIANT_FALSE);
     EXPECT_EQ(impl->SupportsGeometry(static_cast<IZKRCanvas*>(canvas.Get()), &supported), S_FALSE);
     EXPECT_EQ(impl->SupportsGeometry(nullptr, &supported), S_FALSE);
+}
+
+TEST_F(PaintSymbolObjectTest, APathIsHitTestedThroughTheEffectWhenAsked) {
+    ZKR::ZKRPaintSymbol* impl = static_cast<ZKR::ZKRPaintSymbol*>(symbol.Get());
+    Add({Hitting(TestPaintOp::Stroke("S"))});
+    ComPtr<ZKR::ReferenceGeometricEffect> effect = ZKR::ReferenceGeometricEffect::Create();
+    effect->SetOffset(100, 0);
+    ASSERT_EQ(symbol->putref_GeometricEffect(effect.Get()), S_OK);
+    Trelmar::DPoint point{5, 5};
+    SHORT result = 0;
+    EXPECT_EQ(impl->HitTestPathWithEffect(&point, 1.0, canvas.Get(), square.Get(), -1,
+                                          VARIANT_FALSE, &result),
+              S_OK);
+    EXPECT_TRUE(effect->ApplyCalls().empty());
+    EXPECT_EQ(impl->HitTestPathWithEffect(&point, 1.0, canvas.Get(), square.Get(), -1, VARIANT_TRUE,
+                                          &result),
+              S_OK);
+    EXPECT_EQ(effect->ApplyCalls().size(), 1u);
+    EXPECT_THAT(
+        canvas->CallsOf({"S.HitTestPath"}),
+        ElementsAre("S.HitTestPath(path {0 0 10 10})", "S.HitTestPath(path {100 0 110 10})"));
+
+    // Points are never hit: a paint symbol paints no markers.
+    ComPtr<IZKRMultiPoint> points;
+    ASSERT_EQ(zolt::engine::CreateMultiPoint(nullptr, points.Put()), S_OK);
+    ASSERT_EQ(symbol->putref_GeometricEffect(nullptr), S_OK);
+    const Trelmar::DPoint at{5, 5};
+    points->Query26(&at, 1);
+    EXPECT_EQ(symbol->HitTest(&point, 1.0, canvas.Get(), points.Get(), -1, &result), S_FALSE);
+    EXPECT_EQ(result, VARIANT_FALSE);
 }
 
 // --- inflate pair, scaling, flags ---
