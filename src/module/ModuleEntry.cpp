@@ -2,7 +2,7 @@
 
 #include "com/ComPtr.h"
 #include "com/Instance.h"
-#include "module/ModuleObjectCount.h"
+#include "base/ModuleObjectCount.h"
 #include "module/ObjectTable.h"
 #include "qoncore/Locale.h"
 

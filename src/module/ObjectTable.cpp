@@ -10,7 +10,7 @@
 #include "core/converters/ZKRGeometryConverterAB.h"
 #include "core/converters/ZKRGeometryConverterBA.h"
 #include "core/geometry/FiguronWrapper.h"
-#include "module/ZKRSymbolProfiler.h"
+#include "base/ZKRSymbolProfiler.h"
 #include "ostrivel/ClassIds.h"
 #include "painting/ops/ZKRPaintSymbol.h"
 #include "painting/ops/ZKRSimpleStrokeOp.h"

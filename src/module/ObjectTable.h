@@ -4,7 +4,7 @@
 
 #include <span>
 
-#include "module/ClassFactory.h"
+#include "base/ClassFactory.h"
 #include "module/ObjectMap.h"
 #include "module/ObjectMapEntry.h"
 

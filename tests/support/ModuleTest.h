@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "module/ModuleEntry.h"
-#include "module/ModuleObjectCount.h"
+#include "base/ModuleObjectCount.h"
 #include "qoncore/Assert.h"
 
 namespace zolt::test {

@@ -14,7 +14,7 @@
 #include "core/collections/ZKROpCollection.h"
 #include "engine/canvas/IZKRCanvas.h"
 #include "engine/raster/IZKRCanvasImage.h"
-#include "module/EmbeddedUnknown.h"
+#include "base/EmbeddedUnknown.h"
 #include "ostrivel/IZKRBasicMarkerSymbol.h"
 #include "trelmar/DPoint.h"
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "core/collections/ZKROpCollection.h"
-#include "module/EmbeddedUnknown.h"
+#include "base/EmbeddedUnknown.h"
 #include "ostrivel/IZKRPaintingOp.h"
 
 namespace ZKR {

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "core/collections/ZKROpCollection.h"
-#include "module/EmbeddedUnknown.h"
+#include "base/EmbeddedUnknown.h"
 #include "ostrivel/IZKRSimplePaintingOp.h"
 
 namespace ZKR {

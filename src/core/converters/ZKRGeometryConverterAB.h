@@ -4,7 +4,7 @@
 #pragma once
 
 #include "engine/persist/ZKRFTMarshaller.h"
-#include "module/Implements.h"
+#include "base/Implements.h"
 #include "ostrivel/ClassIds.h"
 #include "ostrivel/GeometryConverters.h"
 

@@ -7,7 +7,7 @@
 
 #include "com/ComPtr.h"
 #include "engine/persist/ZKRFTMarshaller.h"
-#include "module/Implements.h"
+#include "base/Implements.h"
 #include "ostrivel/ClassIds.h"
 #include "ostrivel/GeometryConverters.h"
 

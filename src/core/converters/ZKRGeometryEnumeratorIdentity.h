@@ -5,7 +5,7 @@
 #include "com/ComPtr.h"
 #include "engine/geometry/Geometry.h"
 #include "engine/persist/ZKRFTMarshaller.h"
-#include "module/SimpleUnknown.h"
+#include "base/SimpleUnknown.h"
 
 namespace ZKR {
 

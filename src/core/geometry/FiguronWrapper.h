@@ -9,7 +9,7 @@
 #include "engine/geometry/Geometry.h"
 #include "engine/persist/ZKRFTMarshaller.h"
 #include "figuron/Geometry.h"
-#include "module/Implements.h"
+#include "base/Implements.h"
 #include "ostrivel/ClassIds.h"
 #include "ostrivel/FiguronWrapper.h"
 #include "trelmar/DPoint.h"

@@ -3,7 +3,7 @@
 #include "core/canvas/GraphicStateGuard.h"
 #include "core/symbol/SymbolSupport.h"
 #include "core/symbol/ZKRSymbol.h"
-#include "module/ZKRSymbolProfiler.h"
+#include "base/ZKRSymbolProfiler.h"
 #include "qoncore/Assert.h"
 #include "symbols/ABConverter.h"
 

@@ -9,7 +9,7 @@
 #pragma once
 
 #include "engine/persist/ZKRFTMarshaller.h"
-#include "module/SimpleUnknown.h"
+#include "base/SimpleUnknown.h"
 #include "symbols/VisitorBase.h"
 
 namespace ZKR {

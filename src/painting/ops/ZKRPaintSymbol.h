@@ -22,7 +22,7 @@
 #include "core/symbol/ZKRSymbolInterface.h"
 #include "engine/persist/ZKRClone.h"
 #include "engine/persist/ZKRFTMarshaller.h"
-#include "module/Implements.h"
+#include "base/Implements.h"
 #include "ostrivel/ClassIds.h"
 #include "ostrivel/IZKRDrawOptimizer.h"
 #include "ostrivel/IZKRPaintSymbol.h"

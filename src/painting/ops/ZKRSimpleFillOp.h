@@ -15,7 +15,7 @@
 #include "core/request/PaintOpRequestArgs.h"
 #include "engine/persist/ZKRClone.h"
 #include "engine/persist/ZKRFTMarshaller.h"
-#include "module/Implements.h"
+#include "base/Implements.h"
 #include "ostrivel/ClassIds.h"
 #include "ostrivel/IZKRColorLock.h"
 #include "ostrivel/IZKRDrawOptimizer.h"

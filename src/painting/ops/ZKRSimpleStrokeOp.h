@@ -20,7 +20,7 @@
 #include "engine/canvas/IZKRPen.h"
 #include "engine/persist/ZKRClone.h"
 #include "engine/persist/ZKRFTMarshaller.h"
-#include "module/Implements.h"
+#include "base/Implements.h"
 #include "ostrivel/ClassIds.h"
 #include "ostrivel/IZKRColorLock.h"
 #include "ostrivel/IZKRDrawOptimizer.h"

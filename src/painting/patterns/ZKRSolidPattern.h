@@ -9,7 +9,7 @@
 #include "engine/color/ColorInterfaces.h"
 #include "engine/persist/ZKRClone.h"
 #include "engine/persist/ZKRFTMarshaller.h"
-#include "module/Implements.h"
+#include "base/Implements.h"
 #include "ostrivel/ClassIds.h"
 #include "ostrivel/IZKRPattern.h"
 #include "ostrivel/IZKRVisitor.h"

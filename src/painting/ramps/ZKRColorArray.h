@@ -6,7 +6,7 @@
 
 #include "engine/persist/ZKRClone.h"
 #include "engine/persist/ZKRFTMarshaller.h"
-#include "module/Implements.h"
+#include "base/Implements.h"
 #include "ostrivel/ClassIds.h"
 #include "ostrivel/ColorRamps.h"
 

@@ -7,7 +7,7 @@
 #include "engine/color/ColorManagement.h"
 #include "engine/persist/ZKRClone.h"
 #include "engine/persist/ZKRFTMarshaller.h"
-#include "module/Implements.h"
+#include "base/Implements.h"
 #include "ostrivel/ColorRamps.h"
 #include "painting/ramps/RampColorOps.h"
 #include "qoncore/Assert.h"

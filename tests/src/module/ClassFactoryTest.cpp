@@ -2,8 +2,8 @@
 // checks, LockServer, the factory's own interface lookup.
 #include <gtest/gtest.h>
 
-#include "TestObjects.h"
-#include "module/ClassFactory.h"
+#include "src/base/TestObjects.h"
+#include "base/ClassFactory.h"
 #include "module/ModuleEntry.h"
 #include "ostrivel/IClassID.h"
 #include "support/ModuleTest.h"

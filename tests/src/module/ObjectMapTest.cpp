@@ -5,7 +5,7 @@
 #include <thread>
 #include <vector>
 
-#include "TestObjects.h"
+#include "src/base/TestObjects.h"
 #include "com/Instance.h"
 #include "module/ModuleEntry.h"
 #include "module/ObjectTable.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "com/ComPtr.h"
-#include "module/InterfaceList.h"
+#include "base/InterfaceList.h"
 #include "ostrivel/IZKRColorLock.h"
 #include "ostrivel/IZKRVisitor.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/collections/ZKRCollectionItem.h"
-#include "module/Implements.h"
+#include "base/Implements.h"
 #include "ostrivel/IZKRBasicMarkerSymbol.h"
 
 namespace ZKRTest {

@@ -13,7 +13,7 @@
 #include "engine/Results.h"
 #include "engine/persist/ZKRClone.h"
 #include "engine/persist/ZKRFTMarshaller.h"
-#include "module/Implements.h"
+#include "base/Implements.h"
 #include "ostrivel/IZKRSimplePaintingOp.h"
 #include "qoncore/Stream.h"
 

@@ -15,7 +15,7 @@
 #include "engine/canvas/ReferenceCanvas.h"
 #include "engine/effects/ReferenceGeometricEffect.h"
 #include "engine/geometry/Engine.h"
-#include "module/ZKRSymbolProfiler.h"
+#include "base/ZKRSymbolProfiler.h"
 #include "support/ModuleTest.h"
 
 namespace ZKRTest {

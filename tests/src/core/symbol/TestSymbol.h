@@ -13,7 +13,7 @@
 #include "core/symbol/ZKRSymbolInterface.h"
 #include "engine/canvas/ReferenceCanvas.h"
 #include "engine/geometry/Engine.h"
-#include "module/Implements.h"
+#include "base/Implements.h"
 
 namespace ZKRTest {
 

@@ -5,7 +5,7 @@
 #include "TestObjects.h"
 #include "com/OleAuto.h"
 #include "com/Registry.h"
-#include "module/TearOffs.h"
+#include "base/TearOffs.h"
 #include "ostrivel/ClassIds.h"
 #include "support/ModuleTest.h"
 

@@ -15,8 +15,8 @@
 // answers E_NOINTERFACE for identifiers it does not know.
 #pragma once
 
-#include "module/InterfaceList.h"
-#include "module/Unknown.h"
+#include "base/InterfaceList.h"
+#include "base/Unknown.h"
 
 namespace zolt {
 

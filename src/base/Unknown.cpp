@@ -1,9 +1,9 @@
-#include "module/Unknown.h"
+#include "base/Unknown.h"
 
 #include <new>
 
-#include "module/ModuleObjectCount.h"
-#include "module/TearOffs.h"
+#include "base/ModuleObjectCount.h"
+#include "base/TearOffs.h"
 
 namespace zolt {
 

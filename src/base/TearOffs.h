@@ -4,7 +4,7 @@
 
 #include <atomic>
 
-#include "module/Unknown.h"
+#include "base/Unknown.h"
 #include "ostrivel/IClassID.h"
 
 namespace zolt {

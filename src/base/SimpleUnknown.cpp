@@ -1,6 +1,6 @@
-#include "module/SimpleUnknown.h"
+#include "base/SimpleUnknown.h"
 
-#include "module/ModuleObjectCount.h"
+#include "base/ModuleObjectCount.h"
 
 namespace zolt {
 

@@ -4,7 +4,7 @@
 
 #include "TestObjects.h"
 #include "com/Instance.h"
-#include "module/ZKRSymbolProfiler.h"
+#include "base/ZKRSymbolProfiler.h"
 #include "ostrivel/IClassID.h"
 #include "support/ModuleTest.h"
 

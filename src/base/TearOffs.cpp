@@ -1,4 +1,4 @@
-#include "module/TearOffs.h"
+#include "base/TearOffs.h"
 
 #include "com/OleAuto.h"
 

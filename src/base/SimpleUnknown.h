@@ -6,8 +6,8 @@
 
 #include <atomic>
 
-#include "module/InterfaceList.h"
-#include "module/Unknown.h"
+#include "base/InterfaceList.h"
+#include "base/Unknown.h"
 
 namespace zolt {
 

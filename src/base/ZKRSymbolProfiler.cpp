@@ -1,4 +1,4 @@
-#include "module/ZKRSymbolProfiler.h"
+#include "base/ZKRSymbolProfiler.h"
 
 #include <atomic>
 

@@ -1,6 +1,6 @@
-#include "module/ClassFactory.h"
+#include "base/ClassFactory.h"
 
-#include "module/ModuleObjectCount.h"
+#include "base/ModuleObjectCount.h"
 
 namespace zolt {
 

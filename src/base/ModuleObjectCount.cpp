@@ -1,4 +1,4 @@
-#include "module/ModuleObjectCount.h"
+#include "base/ModuleObjectCount.h"
 
 #include <atomic>
 

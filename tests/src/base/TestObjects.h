@@ -7,9 +7,9 @@
 #include "com/ComObject.h"
 #include "com/ComPtr.h"
 #include "engine/persist/ZKRFTMarshaller.h"
-#include "module/EmbeddedUnknown.h"
-#include "module/Implements.h"
-#include "module/SimpleUnknown.h"
+#include "base/EmbeddedUnknown.h"
+#include "base/Implements.h"
+#include "base/SimpleUnknown.h"
 
 // Test interfaces (identifiers are declared at global scope).
 struct ITestBase : IUnknown {

@@ -4,7 +4,7 @@
 // what they answer with zolt::EmbeddedImplements<Derived, Bases...>.
 #pragma once
 
-#include "module/SimpleUnknown.h"
+#include "base/SimpleUnknown.h"
 
 namespace zolt {
 

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "engine/persist/ZKRFTMarshaller.h"
-#include "module/Implements.h"
+#include "base/Implements.h"
 #include "ostrivel/ClassIds.h"
 #include "ostrivel/IZKRSymbolProfiler.h"
 
