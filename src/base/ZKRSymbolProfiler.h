@@ -4,8 +4,8 @@
 // two values, and they stay as set after the profiler is released.
 #pragma once
 
-#include "engine/persist/ZKRFTMarshaller.h"
 #include "base/Implements.h"
+#include "engine/persist/ZKRFTMarshaller.h"
 #include "ostrivel/ClassIds.h"
 #include "ostrivel/IZKRSymbolProfiler.h"
 

@@ -1,8 +1,8 @@
 #include "module/ModuleEntry.h"
 
+#include "base/ModuleObjectCount.h"
 #include "com/ComPtr.h"
 #include "com/Instance.h"
-#include "base/ModuleObjectCount.h"
 #include "module/ObjectTable.h"
 #include "qoncore/Locale.h"
 

@@ -7,14 +7,14 @@
 
 #include <iterator>
 
+#include "base/ZKRSymbolProfiler.h"
 #include "core/converters/ZKRGeometryConverterAB.h"
 #include "core/converters/ZKRGeometryConverterBA.h"
 #include "core/geometry/FiguronWrapper.h"
-#include "base/ZKRSymbolProfiler.h"
 #include "ostrivel/ClassIds.h"
 #include "painting/ops/ZKRPaintSymbol.h"
-#include "painting/ops/ZKRSimpleStrokeOp.h"
 #include "painting/ops/ZKRSimpleFillOp.h"
+#include "painting/ops/ZKRSimpleStrokeOp.h"
 #include "painting/patterns/ZKRSolidPattern.h"
 #include "painting/ramps/ZKRColorArray.h"
 #include "painting/ramps/ZKRContinuousColorRamp.h"

@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "module/ModuleEntry.h"
 #include "base/ModuleObjectCount.h"
+#include "module/ModuleEntry.h"
 #include "qoncore/Assert.h"
 
 namespace zolt::test {

@@ -11,10 +11,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/EmbeddedUnknown.h"
 #include "core/collections/ZKROpCollection.h"
 #include "engine/canvas/IZKRCanvas.h"
 #include "engine/raster/IZKRCanvasImage.h"
-#include "base/EmbeddedUnknown.h"
 #include "ostrivel/IZKRBasicMarkerSymbol.h"
 #include "trelmar/DPoint.h"
 

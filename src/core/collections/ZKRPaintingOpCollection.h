@@ -2,8 +2,8 @@
 // owner, whose every reference is a reference on the owner.
 #pragma once
 
-#include "core/collections/ZKROpCollection.h"
 #include "base/EmbeddedUnknown.h"
+#include "core/collections/ZKROpCollection.h"
 #include "ostrivel/IZKRPaintingOp.h"
 
 namespace ZKR {

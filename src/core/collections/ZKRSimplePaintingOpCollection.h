@@ -3,8 +3,8 @@
 // reference on the owner.
 #pragma once
 
-#include "core/collections/ZKROpCollection.h"
 #include "base/EmbeddedUnknown.h"
+#include "core/collections/ZKROpCollection.h"
 #include "ostrivel/IZKRSimplePaintingOp.h"
 
 namespace ZKR {

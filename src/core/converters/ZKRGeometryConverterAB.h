@@ -3,8 +3,8 @@
 // out through a one-geometry enumerator.
 #pragma once
 
-#include "engine/persist/ZKRFTMarshaller.h"
 #include "base/Implements.h"
+#include "engine/persist/ZKRFTMarshaller.h"
 #include "ostrivel/ClassIds.h"
 #include "ostrivel/GeometryConverters.h"
 

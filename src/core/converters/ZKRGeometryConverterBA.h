@@ -5,9 +5,9 @@
 
 #include <vector>
 
+#include "base/Implements.h"
 #include "com/ComPtr.h"
 #include "engine/persist/ZKRFTMarshaller.h"
-#include "base/Implements.h"
 #include "ostrivel/ClassIds.h"
 #include "ostrivel/GeometryConverters.h"
 

@@ -2,10 +2,10 @@
 // after every Reset. Holding no geometry it yields nothing.
 #pragma once
 
+#include "base/SimpleUnknown.h"
 #include "com/ComPtr.h"
 #include "engine/geometry/Geometry.h"
 #include "engine/persist/ZKRFTMarshaller.h"
-#include "base/SimpleUnknown.h"
 
 namespace ZKR {
 

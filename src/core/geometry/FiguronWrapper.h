@@ -5,11 +5,11 @@
 // directly on the implementation object.
 #pragma once
 
+#include "base/Implements.h"
 #include "com/ComPtr.h"
 #include "engine/geometry/Geometry.h"
 #include "engine/persist/ZKRFTMarshaller.h"
 #include "figuron/Geometry.h"
-#include "base/Implements.h"
 #include "ostrivel/ClassIds.h"
 #include "ostrivel/FiguronWrapper.h"
 #include "trelmar/DPoint.h"

@@ -1,9 +1,9 @@
 // The symbol base's entries, inflate pair, scaling, effect cloning and the
 // drawing road.
+#include "base/ZKRSymbolProfiler.h"
 #include "core/canvas/GraphicStateGuard.h"
 #include "core/symbol/SymbolSupport.h"
 #include "core/symbol/ZKRSymbol.h"
-#include "base/ZKRSymbolProfiler.h"
 #include "qoncore/Assert.h"
 #include "symbols/ABConverter.h"
 

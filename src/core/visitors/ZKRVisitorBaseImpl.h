@@ -8,8 +8,8 @@
 // that is not back at 1.
 #pragma once
 
-#include "engine/persist/ZKRFTMarshaller.h"
 #include "base/SimpleUnknown.h"
+#include "engine/persist/ZKRFTMarshaller.h"
 #include "symbols/VisitorBase.h"
 
 namespace ZKR {

@@ -17,12 +17,12 @@
 // Stream block: i16 version 1, the symbol base block, the op-collection block.
 #pragma once
 
+#include "base/Implements.h"
 #include "com/ComPtr.h"
 #include "core/collections/ZKRPaintingOpCollection.h"
 #include "core/symbol/ZKRSymbolInterface.h"
 #include "engine/persist/ZKRClone.h"
 #include "engine/persist/ZKRFTMarshaller.h"
-#include "base/Implements.h"
 #include "ostrivel/ClassIds.h"
 #include "ostrivel/IZKRDrawOptimizer.h"
 #include "ostrivel/IZKRPaintSymbol.h"

@@ -11,11 +11,11 @@
 // request routine, ComplexFillGeom.
 #pragma once
 
+#include "base/Implements.h"
 #include "core/collections/ZKRCollectionItem.h"
 #include "core/request/PaintOpRequestArgs.h"
 #include "engine/persist/ZKRClone.h"
 #include "engine/persist/ZKRFTMarshaller.h"
-#include "base/Implements.h"
 #include "ostrivel/ClassIds.h"
 #include "ostrivel/IZKRColorLock.h"
 #include "ostrivel/IZKRDrawOptimizer.h"

@@ -14,13 +14,13 @@
 
 #include <boost/container/small_vector.hpp>
 
+#include "base/Implements.h"
 #include "com/ComPtr.h"
 #include "core/collections/ZKRCollectionItem.h"
 #include "engine/canvas/IZKRCanvas.h"
 #include "engine/canvas/IZKRPen.h"
 #include "engine/persist/ZKRClone.h"
 #include "engine/persist/ZKRFTMarshaller.h"
-#include "base/Implements.h"
 #include "ostrivel/ClassIds.h"
 #include "ostrivel/IZKRColorLock.h"
 #include "ostrivel/IZKRDrawOptimizer.h"

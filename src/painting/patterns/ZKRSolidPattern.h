@@ -6,10 +6,10 @@
 // held object itself.
 #pragma once
 
+#include "base/Implements.h"
 #include "engine/color/ColorInterfaces.h"
 #include "engine/persist/ZKRClone.h"
 #include "engine/persist/ZKRFTMarshaller.h"
-#include "base/Implements.h"
 #include "ostrivel/ClassIds.h"
 #include "ostrivel/IZKRPattern.h"
 #include "ostrivel/IZKRVisitor.h"

@@ -4,9 +4,9 @@
 
 #include <vector>
 
+#include "base/Implements.h"
 #include "engine/persist/ZKRClone.h"
 #include "engine/persist/ZKRFTMarshaller.h"
-#include "base/Implements.h"
 #include "ostrivel/ClassIds.h"
 #include "ostrivel/ColorRamps.h"
 

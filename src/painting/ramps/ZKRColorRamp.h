@@ -4,10 +4,10 @@
 // once for all ramps; each ramp implements CreateColorsEx.
 #pragma once
 
+#include "base/Implements.h"
 #include "engine/color/ColorManagement.h"
 #include "engine/persist/ZKRClone.h"
 #include "engine/persist/ZKRFTMarshaller.h"
-#include "base/Implements.h"
 #include "ostrivel/ColorRamps.h"
 #include "painting/ramps/RampColorOps.h"
 #include "qoncore/Assert.h"

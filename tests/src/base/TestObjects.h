@@ -4,12 +4,12 @@
 #include <atomic>
 #include <stdexcept>
 
-#include "com/ComObject.h"
-#include "com/ComPtr.h"
-#include "engine/persist/ZKRFTMarshaller.h"
 #include "base/EmbeddedUnknown.h"
 #include "base/Implements.h"
 #include "base/SimpleUnknown.h"
+#include "com/ComObject.h"
+#include "com/ComPtr.h"
+#include "engine/persist/ZKRFTMarshaller.h"
 
 // Test interfaces (identifiers are declared at global scope).
 struct ITestBase : IUnknown {

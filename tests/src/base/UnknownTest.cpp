@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "TestObjects.h"
+#include "base/TearOffs.h"
 #include "com/OleAuto.h"
 #include "com/Registry.h"
-#include "base/TearOffs.h"
 #include "ostrivel/ClassIds.h"
 #include "support/ModuleTest.h"
 

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "TestObjects.h"
-#include "com/Instance.h"
 #include "base/ZKRSymbolProfiler.h"
+#include "com/Instance.h"
 #include "ostrivel/IClassID.h"
 #include "support/ModuleTest.h"
 

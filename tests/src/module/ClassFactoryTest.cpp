@@ -2,10 +2,10 @@
 // checks, LockServer, the factory's own interface lookup.
 #include <gtest/gtest.h>
 
-#include "src/base/TestObjects.h"
 #include "base/ClassFactory.h"
 #include "module/ModuleEntry.h"
 #include "ostrivel/IClassID.h"
+#include "src/base/TestObjects.h"
 #include "support/ModuleTest.h"
 
 namespace zolt::test {

@@ -5,13 +5,13 @@
 #include <thread>
 #include <vector>
 
-#include "src/base/TestObjects.h"
 #include "com/Instance.h"
 #include "module/ModuleEntry.h"
 #include "module/ObjectTable.h"
 #include "ostrivel/ClassIds.h"
 #include "ostrivel/IClassID.h"
 #include "ostrivel/IZKRSymbolProfiler.h"
+#include "src/base/TestObjects.h"
 #include "support/ModuleTest.h"
 
 namespace zolt::test {

@@ -8,8 +8,8 @@
 #include <atomic>
 #include <vector>
 
-#include "com/ComPtr.h"
 #include "base/InterfaceList.h"
+#include "com/ComPtr.h"
 #include "ostrivel/IZKRColorLock.h"
 #include "ostrivel/IZKRVisitor.h"
 

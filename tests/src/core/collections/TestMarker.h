@@ -6,8 +6,8 @@
 #include <array>
 #include <vector>
 
-#include "core/collections/ZKRCollectionItem.h"
 #include "base/Implements.h"
+#include "core/collections/ZKRCollectionItem.h"
 #include "ostrivel/IZKRBasicMarkerSymbol.h"
 
 namespace ZKRTest {

@@ -7,13 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include "base/Implements.h"
 #include "com/ComObject.h"
 #include "com/Instance.h"
 #include "core/collections/ZKRCollectionItem.h"
 #include "engine/Results.h"
 #include "engine/persist/ZKRClone.h"
 #include "engine/persist/ZKRFTMarshaller.h"
-#include "base/Implements.h"
 #include "ostrivel/IZKRSimplePaintingOp.h"
 #include "qoncore/Stream.h"
 

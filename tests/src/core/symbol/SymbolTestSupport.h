@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "TestSymbol.h"
+#include "base/ZKRSymbolProfiler.h"
 #include "engine/canvas/ReferenceCanvas.h"
 #include "engine/effects/ReferenceGeometricEffect.h"
 #include "engine/geometry/Engine.h"
-#include "base/ZKRSymbolProfiler.h"
 #include "support/ModuleTest.h"
 
 namespace ZKRTest {

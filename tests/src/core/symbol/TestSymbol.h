@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "base/Implements.h"
 #include "core/symbol/ZKRSymbolInterface.h"
 #include "engine/canvas/ReferenceCanvas.h"
 #include "engine/geometry/Engine.h"
-#include "base/Implements.h"
 
 namespace ZKRTest {
 
