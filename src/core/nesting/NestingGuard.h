@@ -1,0 +1,41 @@
+// The nesting bound shared by every composite (painting ops and patterns,
+// markers, text ops and marker graphics, graphics). Each operation that hands
+// a call on to its children enters a guard first; a graph nested deeper than
+// kMaxNestingDepth on one thread (a cycle built through the API, or a deep
+// graph) is refused instead of recursing until the stack overflows.
+//
+//   ZKR::NestingGuard nesting;
+//   if (!nesting) return nesting.Failure();
+//
+// The bound matches the one of Qon::LoadObject, so every graph that loads
+// also draws, measures and saves.
+#pragma once
+
+#include "com/Types.h"
+
+namespace ZKR {
+
+inline constexpr int kMaxNestingDepth = 64;
+
+class NestingGuard {
+public:
+    // Enters one level; beyond the bound it reports "nesting depth" and the
+    // guard is not entered (it then leaves nothing at its end).
+    NestingGuard() noexcept;
+    ~NestingGuard();
+    NestingGuard(const NestingGuard&) = delete;
+    NestingGuard& operator=(const NestingGuard&) = delete;
+
+    explicit operator bool() const noexcept { return m_entered; }
+    bool Entered() const noexcept { return m_entered; }
+    // The code an operation answers when the guard was refused.
+    static constexpr HRESULT Failure() noexcept { return E_FAIL; }
+
+    // The current thread's depth (tests).
+    static int Depth() noexcept;
+
+private:
+    bool m_entered;
+};
+
+}  // namespace ZKR
