@@ -4,11 +4,12 @@
 //   constexpr zolt::PlatformClass c_Classes[] = {
 //       {&CLSID_Foo, &zolt::CreatePlatformObject<Foo>},
 //   };
-//   const HRESULT g_registered = zolt::RegisterClassProvider(&zolt::ClassObjectFrom<c_Classes>);
+//   const HRESULT g_registered = zolt::RegisterClassTable<c_Classes>();
 #pragma once
 
 #include <array>
 #include <iterator>
+#include <vector>
 
 #include "com/ComObject.h"
 #include "com/Instance.h"
@@ -65,6 +66,18 @@ HRESULT ClassObjectFrom(REFCLSID clsid, REFIID iid, void** ppv) {
         return factories[i]->QueryInterface(iid, ppv);
     }
     return CLASS_E_CLASSNOTAVAILABLE;
+}
+
+// Every class identifier of the tables registered so far, in registration
+// order (the loader fuzz target walks them).
+std::vector<CLSID> RegisteredPlatformClasses();
+void AddRegisteredPlatformClasses(const PlatformClass* classes, size_t count);
+
+// Registers the provider of a class table and lists its classes.
+template <const auto& Classes>
+HRESULT RegisterClassTable() {
+    AddRegisteredPlatformClasses(std::data(Classes), std::size(Classes));
+    return RegisterClassProvider(&ClassObjectFrom<Classes>);
 }
 
 }  // namespace zolt
