@@ -5,12 +5,14 @@
 #include "com/ComObject.h"
 #include "engine/color/ColorCreation.h"
 #include "engine/raster/ImageLoader.h"
+#include "xmldom/XMLDOM.h"
 
 namespace ZKR {
 
 namespace {
 
-class EngineClassFactory : public ComObject<EngineClassFactory, IZKRClassFactory> {
+class EngineClassFactory
+    : public ComObject<EngineClassFactory, IZKRClassFactory, IZKRClassFactoryUnk> {
 public:
     HRESULT CreateColorOfKind(zoltZKRColorSpaceType kind, IZKRColor** color) override {
         return CreateColorOfModel(kind, color);
@@ -22,6 +24,11 @@ public:
         return CreateColorOfModel(zoltZKRColorSpaceHLS, color);
     }
     HRESULT CreateImageLoader(IZKRImage** image) override { return ZKR::CreateImageLoader(image); }
+
+    HRESULT Reserved3() override { return E_NOTIMPL; }
+    HRESULT CreateXMLDocument4(IXMLDOMDocument** document) override {
+        return zolt::xml::CreateXMLDOMDocument(document);
+    }
 };
 
 IZKRClassFactory* EngineFactory() {

@@ -19,6 +19,17 @@ struct IZKRClassFactory : IUnknown {
 };
 ZOLT_DECLARE_IID(IZKRClassFactory, "0E53CEC7-969C-48AC-B91E-4E4B2C720988");
 
+struct IXMLDOMDocument;
+
+// The engine class factory's second face, asked for by QueryInterface.
+struct IZKRClassFactoryUnk : IUnknown {
+    // Reserved; answers E_NOTIMPL.
+    virtual HRESULT Reserved3() = 0;
+    // A new, empty XML DOM document (xmldom/XMLDOM.h).
+    virtual HRESULT CreateXMLDocument4(IXMLDOMDocument** document) = 0;
+};
+ZOLT_DECLARE_IID(IZKRClassFactoryUnk, "3F6A2B1D-8C4E-4D7A-B5E9-1A2C3D4E5F60");
+
 namespace ZKR {
 
 // The engine's class factory (a new reference).
