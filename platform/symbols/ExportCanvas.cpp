@@ -5,7 +5,11 @@
 
 namespace ZKR {
 
-bool IsExportCanvas(IZKRCanvas* canvas, bool vectorOutput, bool markerFills, bool markerObjects) {
+namespace {
+
+// Whether the canvas's device kind has every bit of `wanted`; a canvas
+// without device settings, or whose settings fail, has none.
+bool HasDeviceBits(IZKRCanvas* canvas, LONG wanted) {
     if (!canvas)
         return false;
     ComPtr<IZKRDeviceSettings> settings;
@@ -14,6 +18,12 @@ bool IsExportCanvas(IZKRCanvas* canvas, bool vectorOutput, bool markerFills, boo
     LONG kind = 0;
     if (FAILED(settings->get_DeviceKind(&kind)))
         return false;
+    return (kind & wanted) == wanted;
+}
+
+}  // namespace
+
+bool IsExportCanvas(IZKRCanvas* canvas, bool vectorOutput, bool markerFills, bool markerObjects) {
     LONG wanted = zoltZKRDeviceExport;
     if (vectorOutput)
         wanted |= zoltZKRDeviceExportVector;
@@ -21,7 +31,19 @@ bool IsExportCanvas(IZKRCanvas* canvas, bool vectorOutput, bool markerFills, boo
         wanted |= zoltZKRDeviceExportMarkerFills;
     if (markerObjects)
         wanted |= zoltZKRDeviceExportMarkerObjects;
-    return (kind & wanted) == wanted;
+    return HasDeviceBits(canvas, wanted);
+}
+
+bool IsExportMarkerAsXObject(IZKRCanvas* canvas) {
+    return HasDeviceBits(canvas, zoltZKRDeviceExport | zoltZKRDeviceExportMarkerObjects);
+}
+
+bool IsExportConvertMarkerToPolygon(IZKRCanvas* canvas) {
+    return HasDeviceBits(canvas, zoltZKRDeviceExport | zoltZKRDeviceExportMarkerPolygons);
+}
+
+bool IsInformationCanvas(IZKRCanvas* canvas) {
+    return HasDeviceBits(canvas, zoltZKRDeviceInformation);
 }
 
 }  // namespace ZKR

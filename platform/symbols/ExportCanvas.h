@@ -3,17 +3,20 @@
 // exporter can keep.
 //
 // A canvas tells it through its device settings' device kind
-// (IZKRDeviceSettings::get_DeviceKind): the export bit, and beside it the
-// exporter's capability bits.
+// (IZKRDeviceSettings::get_DeviceKind): the export bit, beside it the
+// exporter's capability bits, and the information-canvas bit.
 #pragma once
 
 #include "engine/canvas/IZKRCanvas.h"
 
 enum zoltZKRExportDeviceBits : LONG {
-    zoltZKRDeviceExport = 0x100,               // the canvas exports
-    zoltZKRDeviceExportVector = 0x200,         // it keeps vector shapes (not only pixels)
-    zoltZKRDeviceExportMarkerFills = 0x400,    // it keeps markers drawn as fills
-    zoltZKRDeviceExportMarkerObjects = 0x800,  // it keeps markers as reusable objects
+    zoltZKRDeviceExport = 0x100,                 // the canvas exports
+    zoltZKRDeviceExportVector = 0x200,           // it keeps vector shapes (not only pixels)
+    zoltZKRDeviceExportMarkerFills = 0x400,      // it keeps markers drawn as fills
+    zoltZKRDeviceExportMarkerObjects = 0x800,    // it keeps markers as reusable objects
+    zoltZKRDeviceExportMarkerPolygons = 0x2000,  // it wants marker glyphs as polygons
+    // Not an export: the canvas collects what would be drawn.
+    zoltZKRDeviceInformation = 0x4000,
 };
 
 namespace ZKR {
@@ -21,5 +24,12 @@ namespace ZKR {
 // True when the canvas exports and has every capability asked for. A canvas
 // without device settings, or whose settings fail, does not export.
 bool IsExportCanvas(IZKRCanvas* canvas, bool vectorOutput, bool markerFills, bool markerObjects);
+
+// An export canvas that keeps markers as objects.
+bool IsExportMarkerAsXObject(IZKRCanvas* canvas);
+// An export canvas that wants marker glyphs drawn as polygons.
+bool IsExportConvertMarkerToPolygon(IZKRCanvas* canvas);
+// A canvas that collects what would be drawn (whether or not it exports).
+bool IsInformationCanvas(IZKRCanvas* canvas);
 
 }  // namespace ZKR

@@ -3,9 +3,10 @@
 namespace ZKR {
 
 uint64_t BracketChecker::Open(std::string kind, LONG cookie, bool closesWithOuter,
-                              std::string opener) {
+                              std::string opener, bool outlivesRestore) {
     const uint64_t id = m_nextId++;
-    m_open.push_back({id, std::move(kind), cookie, closesWithOuter, std::move(opener)});
+    m_open.push_back(
+        {id, std::move(kind), cookie, closesWithOuter, std::move(opener), outlivesRestore});
     return id;
 }
 
@@ -39,15 +40,24 @@ std::vector<BracketChecker::Entry> BracketChecker::CloseCookie(LONG cookie,
         return {};
     }
     std::vector<Entry> closed;
+    std::vector<Entry> kept;
     while (m_open.size() > at) {
         Entry e = std::move(m_open.back());
         m_open.pop_back();
+        if (m_open.size() > at && e.outlivesRestore) {
+            Report("wrong order: " + std::string(closer) + " closes '" + m_open[at].opener +
+                   "' while '" + e.opener + "' is open");
+            kept.push_back(std::move(e));
+            continue;
+        }
         if (m_open.size() > at && !e.closesWithOuter) {
             Report("wrong order: " + std::string(closer) + " closes '" + e.opener +
                    "', which was still open");
         }
         closed.push_back(std::move(e));
     }
+    for (auto it = kept.rbegin(); it != kept.rend(); ++it)
+        m_open.push_back(std::move(*it));
     return closed;
 }
 

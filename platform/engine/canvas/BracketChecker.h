@@ -22,10 +22,14 @@ public:
         // Closed silently when RestoreState closes a bracket opened before it.
         bool closesWithOuter = false;
         std::string opener;  // the record line that opened it
+        // Stays open (and is reported) when RestoreState closes a bracket
+        // opened before it: only its own close ends it.
+        bool outlivesRestore = false;
     };
 
     // Opens a bracket; returns its id (never 0).
-    uint64_t Open(std::string kind, LONG cookie, bool closesWithOuter, std::string opener);
+    uint64_t Open(std::string kind, LONG cookie, bool closesWithOuter, std::string opener,
+                  bool outlivesRestore = false);
 
     // Closes the innermost open bracket of `kind` for the call `closer`. A
     // bracket opened after it and still open is a wrong order (it stays
@@ -34,7 +38,8 @@ public:
     uint64_t CloseInnermost(std::string_view kind, std::string_view closer);
 
     // Closes the bracket with `cookie` and every bracket opened after it;
-    // those that do not close with an outer bracket are reported. Returns
+    // those that do not close with an outer bracket are reported, and those
+    // that outlive a restore are reported and stay open. Returns
     // the closed entries, innermost first and the cookie's own bracket
     // last, or nothing (and a report) when no open bracket has the cookie.
     std::vector<Entry> CloseCookie(LONG cookie, std::string_view closer);

@@ -28,7 +28,7 @@ ComPtr<ReferenceCanvas> ReferenceCanvas::Create() noexcept {
     try {
         ComPtr<ReferenceCanvas> canvas = MakeComObject<ReferenceCanvas>();
         if (!canvas || !canvas->m_pen || !canvas->m_brush || !canvas->m_chain ||
-            !canvas->m_deviceSettings || !canvas->m_tracker)
+            !canvas->m_deviceSettings || !canvas->m_tracker || !canvas->m_ownEngine)
             return nullptr;
         return canvas;
     } catch (...) {
@@ -42,11 +42,13 @@ ReferenceCanvas::ReferenceCanvas()
       m_brush(MakeComObject<ReferenceBrush>(m_record)),
       m_chain(MakeComObject<ReferenceTransformationChain>(m_record)),
       m_deviceSettings(MakeComObject<ReferenceDeviceSettings>()),
-      m_tracker(MakeComObject<ReferenceCancelTracker>(m_record)) {}
+      m_tracker(MakeComObject<ReferenceCancelTracker>(m_record)),
+      m_ownEngine(MakeComObject<ReferenceEngine>(m_record)) {}
 
 HRESULT ReferenceCanvas::QueryInterface(REFIID iid, void** ppv) {
     if (ppv && ((iid == iid_of<IZKRCancelTrackerSource>() && !m_offerTracker) ||
-                (iid == iid_of<IZKRCanvasFWM>() && !m_offerFWM))) {
+                (iid == iid_of<IZKRCanvasFWM>() && !m_offerFWM) ||
+                (iid == iid_of<IZKRExportCanvas>() && !m_offerExport))) {
         *ppv = nullptr;
         return E_NOINTERFACE;
     }
@@ -120,12 +122,9 @@ HRESULT ReferenceCanvas::get_CancelTracker(ICancelTracker** tracker) {
 // --- settings ----------------------------------------------------------------
 
 HRESULT ReferenceCanvas::GetEngine(ComPtr<IZKREngine>* engine) {
-    if (!m_engine) {
-        m_engine = zolt::engine::ProcessEngine();
-        if (!m_engine)
-            return E_OUTOFMEMORY;
-    }
-    *engine = m_engine;
+    // Its own engine unless a test gave another: flags set while drawing on
+    // one canvas never reach another.
+    *engine = m_engine ? m_engine : ComPtr<IZKREngine>(m_ownEngine.Get());
     return S_OK;
 }
 

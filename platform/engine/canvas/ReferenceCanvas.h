@@ -33,8 +33,10 @@
 #include "engine/canvas/ReferenceBrush.h"
 #include "engine/canvas/ReferenceCancelTracker.h"
 #include "engine/canvas/ReferenceDeviceSettings.h"
+#include "engine/canvas/ReferenceEngine.h"
 #include "engine/canvas/ReferencePen.h"
 #include "engine/canvas/ReferenceTransformationChain.h"
+#include "engine/export/IZKRExportCanvas.h"
 #include "engine/geometry/Geometry.h"
 
 namespace ZKR {
@@ -47,8 +49,8 @@ struct CanvasTransformations {
     Trelmar::Transformation2D marker;  // QueryTransformation132 / Multiply61
 };
 
-class ReferenceCanvas
-    : public ComObject<ReferenceCanvas, IZKRCanvas, IZKRCancelTrackerSource, IZKRCanvasFWM> {
+class ReferenceCanvas : public ComObject<ReferenceCanvas, IZKRCanvas, IZKRCancelTrackerSource,
+                                         IZKRCanvasFWM, IZKRExportCanvas> {
 public:
     // Null when memory runs out.
     static ComPtr<ReferenceCanvas> Create() noexcept;
@@ -102,7 +104,7 @@ public:
     }
     // The answer of Call122 (the stroke-against-wrapper test is not computed here).
     void SetCall122Answer(SHORT result) { m_call122Answer = result; }
-    // The engine get_Engine hands out (the process's engine until set).
+    // The engine get_Engine hands out instead of the canvas's own (null: its own again).
     void SetEngine(IZKREngine* engine) { m_engine = engine; }
     // Continue answers "go on" this many times, then 0; negative: always go on.
     void SetContinueAnswers(long answers) { m_continue.Set(answers); }
@@ -132,6 +134,15 @@ public:
     SHORT TextOption145() const { return m_textOption145; }
     // The clip rectangle of the innermost clip (empty when none was set).
     Trelmar::DRect ClipRect() const;
+
+    // --- export (ReferenceCanvasExport.cpp) ---
+    // Whether the canvas answers IZKRExportCanvas (on by default).
+    void OfferExport(bool offer) { m_offerExport = offer; }
+    // Set by BeginMarkerAsFill, cleared by EndMarkerAsFill and DisableMarkerAsFill.
+    bool MarkerAsFill() const { return m_markerAsFill; }
+    // The canvas's own engine: its flags (MarkerObjectDeferred: what
+    // put_Option25 stored) and calls ("Engine." lines).
+    ReferenceEngine& Engine() { return *m_ownEngine.Get(); }
 
     // IUnknown: the optional interfaces are answered only when offered.
     HRESULT QueryInterface(REFIID iid, void** ppv) override;
@@ -302,6 +313,16 @@ public:
     HRESULT QueryInt148(LONG* value) override;
     HRESULT QueryInt149(LONG* value) override;
 
+    // IZKRExportCanvas
+    HRESULT BeginGroup(LONG group, LONG flag, const OLECHAR* name) override;
+    HRESULT EndGroup() override;
+    HRESULT BeginMarker(const Trelmar::DRect* bounds, const Trelmar::Transformation2D* matrix,
+                        const GUID* guid) override;
+    HRESULT EndMarker() override;
+    HRESULT BeginMarkerAsFill() override;
+    HRESULT EndMarkerAsFill() override;
+    HRESULT DisableMarkerAsFill() override;
+
 private:
     struct Snapshot {
         CanvasTransformations transformations;
@@ -376,6 +397,13 @@ private:
     LONG m_lockDepth = 0;
     std::map<LONG, std::vector<BYTE>> m_buffers;
     LONG m_nextBufferCookie = 1;
+
+    // Export brackets and the canvas's own engine.
+    HRESULT OpenExportBracket(const char* kind);
+    HRESULT CloseExportBracket(const char* kind);
+    ComPtr<ReferenceEngine> m_ownEngine;
+    bool m_offerExport = true;
+    bool m_markerAsFill = false;
 };
 
 }  // namespace ZKR

@@ -56,13 +56,13 @@ HRESULT EngineObject::put_ExportGrouping(VARIANT_BOOL grouping) {
 }
 
 HRESULT EngineObject::put_Option25(VARIANT_BOOL value) {
-    m_nestedMarker.store(value != VARIANT_FALSE);
+    m_markerObjectDeferred.store(value != VARIANT_FALSE);
     return S_OK;
 }
 
 HRESULT EngineObject::get_Option26(VARIANT_BOOL* value) {
     ZOLT_CHECK_POINTER(value);
-    *value = m_nestedMarker.load() ? VARIANT_TRUE : VARIANT_FALSE;
+    *value = m_markerObjectOpen.load() ? VARIANT_TRUE : VARIANT_FALSE;
     return S_OK;
 }
 

@@ -1,6 +1,9 @@
 // The engine object (class CLSID_ZKREngine): makes empty geometries and,
 // through the installed canvas maker, off-screen canvases; holds the
-// engine's export-grouping and marker flags.
+// engine's export-grouping and marker flags. The marker flags are two
+// facts: put_Option25 stores whether a marker object is left to a nested
+// marker; get_Option26 answers whether a marker object is open on the
+// engine's canvas, which only a canvas that owns the engine tells it.
 #pragma once
 
 #include <atomic>
@@ -10,8 +13,13 @@
 
 namespace zolt::engine {
 
-class EngineObject final : public ComObject<EngineObject, IZKREngine> {
+class EngineObject : public ComObject<EngineObject, IZKREngine> {
 public:
+    // What put_Option25 stored last (off when made).
+    bool MarkerObjectDeferred() const { return m_markerObjectDeferred.load(); }
+    // Told by the canvas that owns the engine; get_Option26 answers it.
+    void SetMarkerObjectOpen(bool open) { m_markerObjectOpen.store(open); }
+
     HRESULT CreatePath(IZKRPath** path) override;
     HRESULT CreateMultiPath(IZKRMultiPath** multiPath) override;
     HRESULT CreateMultiPoint(IZKRMultiPoint** multiPoint) override;
@@ -39,7 +47,8 @@ public:
 
 private:
     std::atomic<bool> m_exportGrouping{true};
-    std::atomic<bool> m_nestedMarker{false};
+    std::atomic<bool> m_markerObjectDeferred{false};
+    std::atomic<bool> m_markerObjectOpen{false};
 };
 
 }  // namespace zolt::engine

@@ -423,8 +423,9 @@ struct IZKREngine : IUnknown {
     virtual HRESULT Reserved22() = 0;                                // 22
     virtual HRESULT Reserved23() = 0;                                // 23
     virtual HRESULT Reserved24() = 0;                                // 24
-    // One flag, off by default: a marker object is being left to a nested
-    // marker (put_Option25 sets it, get_Option26 reads it).
+    // Marker-object flags, both off by default. put_Option25: a marker
+    // object is being left to a nested marker. get_Option26: a marker
+    // object is open on the engine's canvas, so markers inside it begin none.
     virtual HRESULT put_Option25(VARIANT_BOOL value) = 0;   // 25
     virtual HRESULT get_Option26(VARIANT_BOOL* value) = 0;  // 26
 };

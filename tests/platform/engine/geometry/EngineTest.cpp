@@ -1,5 +1,6 @@
 #include "GeometryTestSupport.h"
 #include "com/Instance.h"
+#include "engine/geometry/EngineObject.h"
 
 using namespace geotest;
 
@@ -45,20 +46,34 @@ TEST(EngineTest, FlagsAreTheEnginesOwn) {
     ComPtr<IZKREngine> a, b;
     ASSERT_EQ(zolt::engine::CreateEngine(a.Put()), S_OK);
     ASSERT_EQ(zolt::engine::CreateEngine(b.Put()), S_OK);
+    auto& objectA = static_cast<zolt::engine::EngineObject&>(*a.Get());
+    auto& objectB = static_cast<zolt::engine::EngineObject&>(*b.Get());
     VARIANT_BOOL v = 7;
     ASSERT_EQ(a->get_ExportGrouping(&v), S_OK);
     EXPECT_EQ(v, VARIANT_TRUE);
     ASSERT_EQ(a->get_Option26(&v), S_OK);
     EXPECT_EQ(v, VARIANT_FALSE);
+    EXPECT_FALSE(objectA.MarkerObjectDeferred());
     ASSERT_EQ(a->put_ExportGrouping(VARIANT_FALSE), S_OK);
     ASSERT_EQ(a->put_Option25(VARIANT_TRUE), S_OK);
     ASSERT_EQ(a->get_ExportGrouping(&v), S_OK);
     EXPECT_EQ(v, VARIANT_FALSE);
+    EXPECT_TRUE(objectA.MarkerObjectDeferred());
     ASSERT_EQ(a->get_Option26(&v), S_OK);
-    EXPECT_EQ(v, VARIANT_TRUE);
+    EXPECT_EQ(v, VARIANT_FALSE) << "deferring a marker object opens none";
     ASSERT_EQ(b->get_ExportGrouping(&v), S_OK);
     EXPECT_EQ(v, VARIANT_TRUE);
+    EXPECT_FALSE(objectB.MarkerObjectDeferred());
+
+    // Option26 is what the engine's canvas tells it, apart from Option25.
+    objectA.SetMarkerObjectOpen(true);
+    ASSERT_EQ(a->put_Option25(VARIANT_FALSE), S_OK);
+    ASSERT_EQ(a->get_Option26(&v), S_OK);
+    EXPECT_EQ(v, VARIANT_TRUE);
     ASSERT_EQ(b->get_Option26(&v), S_OK);
+    EXPECT_EQ(v, VARIANT_FALSE);
+    objectA.SetMarkerObjectOpen(false);
+    ASSERT_EQ(a->get_Option26(&v), S_OK);
     EXPECT_EQ(v, VARIANT_FALSE);
 }
 
