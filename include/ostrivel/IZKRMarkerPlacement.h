@@ -5,15 +5,18 @@
 #include "com/Unknown.h"
 #include "engine/canvas/IZKRCanvas.h"
 #include "engine/geometry/Geometry.h"
+#include "ostrivel/IZKRMarkerPlacementCallback.h"
 #include "trelmar/DRect.h"
 
-struct IZKRMarkerPlacementCallback;
-
 // 0 no clipping; 1 markers clipped by the geometry itself; 2, 3 and 4
-// markers tested one by one against the geometry.
+// markers tested one by one against the geometry: kept when every corner,
+// the centre, or some corner of the marker's box lies inside it.
 enum zoltZKRMarkerPlacementClipping : LONG {
     zoltZKRMarkerPlacementClippingNone = 0,
     zoltZKRMarkerPlacementClippingGeometry = 1,
+    zoltZKRMarkerPlacementClippingEveryCorner = 2,
+    zoltZKRMarkerPlacementClippingCentre = 3,
+    zoltZKRMarkerPlacementClippingSomeCorner = 4,
 };
 
 struct IZKRMarkerPlacement : IUnknown {

@@ -23,6 +23,8 @@ public:
     void ClearLines() { m_lines.clear(); }
 
 protected:
+    // The canvas the lines go to, or null.
+    ZKR::ReferenceCanvas* LoggedCanvas() const { return m_canvas.Get(); }
     void Log(std::string line) {
         if (m_canvas)
             m_canvas->Record().Append(line);
