@@ -13,7 +13,7 @@ constexpr zolt::PlatformClass c_Classes[] = {
 };
 
 [[maybe_unused]] const HRESULT g_registered =
-    zolt::RegisterClassProvider(&zolt::ClassObjectFrom<c_Classes>);
+    zolt::RegisterClassTable<c_Classes>();
 
 }  // namespace
 
