@@ -4,7 +4,7 @@
 
 #include "com/ComObject.h"
 #include "engine/color/ColorCreation.h"
-#include "engine/raster/ImageLoader.h"
+#include "engine/raster/EngineImage.h"
 
 namespace ZKR {
 
@@ -21,7 +21,7 @@ public:
     HRESULT CreateColor7(IZKRColor** color) override {
         return CreateColorOfModel(zoltZKRColorSpaceHLS, color);
     }
-    HRESULT CreateImageLoader(IZKRImage** image) override { return ZKR::CreateImageLoader(image); }
+    HRESULT CreateImageLoader(IZKRImage** image) override { return CreateEngineImage(image); }
 };
 
 IZKRClassFactory* EngineFactory() {
