@@ -111,15 +111,13 @@ HRESULT CreateImageVectorFromColorRamp(IZKRColorRamp* ramp, int size, bool, bool
                                        zoltZKRColorRenderingIntent intent, bool conversionFlag,
                                        zoltZKRColorConversionRule rule,
                                        zoltZKRColorTransformQuality quality, IZKRImage** image) {
-    return MakeRampImage(Shape::Vector, ramp, size, {intent, conversionFlag, rule, quality},
-                         image);
+    return MakeRampImage(Shape::Vector, ramp, size, {intent, conversionFlag, rule, quality}, image);
 }
 
 HRESULT CreateImageRectangleFromColorRamp(IZKRColorRamp* ramp, int size, bool,
                                           zoltZKRColorRenderingIntent intent, bool conversionFlag,
                                           zoltZKRColorConversionRule rule,
-                                          zoltZKRColorTransformQuality quality,
-                                          IZKRImage** image) {
+                                          zoltZKRColorTransformQuality quality, IZKRImage** image) {
     return MakeRampImage(Shape::Rectangle, ramp, size, {intent, conversionFlag, rule, quality},
                          image);
 }
@@ -128,8 +126,7 @@ HRESULT CreateImageCircleFromColorRamp(IZKRColorRamp* ramp, int size, bool,
                                        zoltZKRColorRenderingIntent intent, bool conversionFlag,
                                        zoltZKRColorConversionRule rule,
                                        zoltZKRColorTransformQuality quality, IZKRImage** image) {
-    return MakeRampImage(Shape::Circle, ramp, size, {intent, conversionFlag, rule, quality},
-                         image);
+    return MakeRampImage(Shape::Circle, ramp, size, {intent, conversionFlag, rule, quality}, image);
 }
 
 }  // namespace ZKR

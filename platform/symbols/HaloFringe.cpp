@@ -23,8 +23,8 @@ HRESULT CreateHaloFringeRGBA8(IStream** stream, ULONGLONG* byteSize) {
     for (uint32_t x = 0; x < c_FringeWidth; ++x) {
         BYTE* pixel = fringe.At(x, 0);
         pixel[0] = pixel[1] = pixel[2] = 255;
-        pixel[3] = static_cast<BYTE>(std::lround(255.0 * (c_FringeWidth - 1 - x) /
-                                                 double(c_FringeWidth - 1)));
+        pixel[3] = static_cast<BYTE>(
+            std::lround(255.0 * (c_FringeWidth - 1 - x) / double(c_FringeWidth - 1)));
     }
     return EncodeZkrb(fringe, stream, byteSize);
 }

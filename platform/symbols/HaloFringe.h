@@ -16,7 +16,7 @@ HRESULT CreateHaloFringeRGBA8(IStream** stream, ULONGLONG* byteSize);
 // The image itself as a fringe: its pixels and resolution re-encoded. The
 // engine and the flag do not change the result. A null image: E_POINTER;
 // an empty one: E_INVALIDARG.
-HRESULT CreateHaloFringeFromImage(IZKREngine* engine, IZKRImage* image, bool flag,
-                                  IStream** stream, ULONGLONG* byteSize);
+HRESULT CreateHaloFringeFromImage(IZKREngine* engine, IZKRImage* image, bool flag, IStream** stream,
+                                  ULONGLONG* byteSize);
 
 }  // namespace ZKR
