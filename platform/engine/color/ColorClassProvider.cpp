@@ -3,8 +3,8 @@
 // that colours and colour maps load through the framework's LoadObject.
 #include "com/ClassProvider.h"
 #include "engine/color/ColorClasses.h"
-#include "engine/color/ColorMap.h"
 #include "engine/color/ColorManagement.h"
+#include "engine/color/ColorMap.h"
 #include "engine/color/ModelColors.h"
 #include "engine/color/SpotColor.h"
 

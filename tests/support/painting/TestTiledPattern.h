@@ -8,9 +8,9 @@
 #pragma once
 
 #include "engine/raster/IZKRImage.h"
+#include "engine/raster/TextureBrush.h"
 #include "ostrivel/IZKRColorMap.h"
 #include "support/painting/TestPatternBase.h"
-#include "engine/raster/TextureBrush.h"
 
 namespace ZKRTest {
 
