@@ -4,7 +4,7 @@
 
 #include "com/ComObject.h"
 #include "engine/color/ColorCreation.h"
-#include "engine/raster/ImageLoader.h"
+#include "engine/raster/EngineImage.h"
 #include "xmldom/XMLDOM.h"
 
 namespace ZKR {
@@ -23,12 +23,12 @@ public:
     HRESULT CreateColor7(IZKRColor** color) override {
         return CreateColorOfModel(zoltZKRColorSpaceHLS, color);
     }
-    HRESULT CreateImageLoader(IZKRImage** image) override { return ZKR::CreateImageLoader(image); }
 
     HRESULT Reserved3() override { return E_NOTIMPL; }
     HRESULT CreateXMLDocument4(IXMLDOMDocument** document) override {
         return zolt::xml::CreateXMLDOMDocument(document);
     }
+    HRESULT CreateImageLoader(IZKRImage** image) override { return CreateEngineImage(image); }
 };
 
 IZKRClassFactory* EngineFactory() {

@@ -1,5 +1,7 @@
 #include "engine/canvas/ReferenceBrush.h"
 
+#include "engine/raster/TextureBrush.h"
+
 namespace ZKR {
 
 using CanvasFormat::Args;
@@ -14,7 +16,7 @@ HRESULT ReferenceBrush::putref_Color(IZKRColor* color) {
 }
 
 HRESULT ReferenceBrush::PutBrushTexture(IUnknown* texture) {
-    return m_record->Run("Brush.putref_Texture", m_record->Label(texture, "texture"), [&] {
+    return m_record->Run("Brush.putref_Texture", TextureLabel(*m_record, texture), [&] {
         m_state.texture = texture;
         if (texture)
             m_state.color = nullptr;

@@ -116,6 +116,9 @@ public:
     // Whether get_DeviceSettings hands the settings out (on by default).
     void OfferDeviceSettings(bool offer) { m_offerDeviceSettings = offer; }
     void SetFlipY(VARIANT_BOOL flip) { m_flipY = flip; }
+    // Canvas images answer IsValidFor with FALSE for this canvas while set.
+    void RefuseImages(bool refuse) { m_refuseImages = refuse; }
+    bool RefusesImages() const { return m_refuseImages; }
 
     // --- state tests read ---
     LONG Modes() const;
@@ -393,6 +396,7 @@ private:
     bool m_offerTracker = true;
     bool m_offerFWM = false;
     bool m_offerDeviceSettings = true;
+    bool m_refuseImages = false;
     ContinueBudget m_continue;
     LONG m_lockDepth = 0;
     std::map<LONG, std::vector<BYTE>> m_buffers;

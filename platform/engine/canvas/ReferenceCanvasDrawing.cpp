@@ -3,6 +3,7 @@
 
 #include "engine/canvas/ReferenceCanvas.h"
 #include "engine/geometry/Engine.h"
+#include "engine/raster/CanvasImage.h"
 
 namespace ZKR {
 
@@ -69,7 +70,7 @@ HRESULT ReferenceCanvas::DrawSimpleMarker(const Trelmar::DPoint* position, LONG 
 
 HRESULT ReferenceCanvas::DrawImage(IZKRCanvasImage* image, LONG x, LONG y, LONG width, LONG height,
                                    const Trelmar::DRect* destination, LONG filter) {
-    const std::string label = image ? "image" : "null";
+    const std::string label = m_record->Label(image, "image");
     return Run("DrawImage", Args(label, x, y, width, height, destination, filter), [&] {
         if (!destination)
             return E_POINTER;
@@ -85,9 +86,7 @@ HRESULT ReferenceCanvas::CreateImage(IUnknown* image, IUnknown* colorMap, IZKRCo
                [&] {
                    if (!result)
                        return E_POINTER;
-                   *result = nullptr;
-                   // Canvas images come with the engine's images.
-                   return E_NOTIMPL;
+                   return CreateCanvasImage(image, m_deviceSettings->Values().resolution, result);
                });
 }
 

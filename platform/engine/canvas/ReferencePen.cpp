@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/geometry/Geometry.h"
+#include "engine/raster/TextureBrush.h"
 
 namespace ZKR {
 
@@ -93,7 +94,7 @@ HRESULT ReferencePen::putref_Color(IZKRColor* color) {
 }
 
 HRESULT ReferencePen::putref_Texture(IUnknown* texture) {
-    return Run("Pen.putref_Texture", m_record->Label(texture, "texture"), [&] {
+    return Run("Pen.putref_Texture", TextureLabel(*m_record, texture), [&] {
         m_state.texture = texture;
         if (texture)
             m_state.color = nullptr;

@@ -1,9 +1,10 @@
-// Makes the colour classes and colour management creatable by class
-// identifier from the moment the platform library is loaded, so that
-// colours load through the framework's LoadObject.
+// Makes the colour classes, colour management and the colour map creatable
+// by class identifier from the moment the platform library is loaded, so
+// that colours and colour maps load through the framework's LoadObject.
 #include "com/ClassProvider.h"
 #include "engine/color/ColorClasses.h"
 #include "engine/color/ColorManagement.h"
+#include "engine/color/ColorMap.h"
 #include "engine/color/ModelColors.h"
 #include "engine/color/SpotColor.h"
 
@@ -23,6 +24,7 @@ constexpr zolt::PlatformClass c_Classes[] = {
     {&CLSID_ZKRCMYKColor, &zolt::CreatePlatformObject<CmykColor>},
     {&CLSID_ZKRSpotColor, &zolt::CreatePlatformObject<SpotColor>},
     {&CLSID_ZKRColorManagement, &CreateColorManagementObject},
+    {&CLSID_ZKRColorMap, &zolt::CreatePlatformObject<ColorMap>},
 };
 
 [[maybe_unused]] const HRESULT g_registered =

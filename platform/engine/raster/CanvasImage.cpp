@@ -1,49 +1,27 @@
 #include "engine/raster/CanvasImage.h"
 
-#include "engine/raster/IZKRImage.h"
-#include "engine/raster/RasterSize.h"
-#include "qoncore/Boundary.h"
+#include "engine/canvas/ReferenceCanvas.h"
+#include "engine/raster/RasterPixels.h"
 
 namespace ZKR {
 
-HRESULT CreateCanvasImage(IUnknown* image, IZKRCanvasImage** result) {
+HRESULT CreateCanvasImage(IUnknown* image, double deviceResolution, IZKRCanvasImage** result) {
     if (!result)
         return E_POINTER;
     *result = nullptr;
-    const ComPtr<IZKRImage> source = QueryAs<IZKRImage>(image);
-    if (!source)
-        return E_INVALIDARG;
-    double width = 0.0;
-    double height = 0.0;
-    HRESULT hr = source->QuerySize(&width, &height);
+    RasterPixels pixels;
+    const HRESULT hr = ReadImagePixels(image, &pixels);
     if (FAILED(hr))
         return hr;
-    if (source->get_IsEmpty(nullptr) == S_OK || !IsRasterSize(width, height))
-        return E_INVALIDARG;
-    ComPtr<IZKRImageBuffer> buffer;
-    hr = source->GetBuffer(0, buffer.Put());
-    if (FAILED(hr))
-        return hr;
-    BYTE* data = nullptr;
-    ULONGLONG size = 0;
-    hr = buffer->QueryData(&data, &size);
-    if (FAILED(hr))
-        return hr;
-    const auto bytes = static_cast<ULONGLONG>(width) * static_cast<ULONGLONG>(height) *
-                       static_cast<ULONGLONG>(c_RasterBytesPerPixel);
-    if (!data || size < bytes)
-        return E_INVALIDARG;
-
     ComPtr<CanvasImage> made = MakeComObject<CanvasImage>();
     if (!made)
         return E_OUTOFMEMORY;
-    return Qon::CallAtBoundary([&] {
-        made->m_pixels.assign(data, data + bytes);
-        made->m_width = static_cast<LONG>(width);
-        made->m_height = static_cast<LONG>(height);
-        *result = made.Detach();
-        return S_OK;
-    });
+    made->m_pixels = std::move(pixels.rgba);
+    made->m_width = static_cast<LONG>(pixels.width);
+    made->m_height = static_cast<LONG>(pixels.height);
+    made->m_deviceResolution = deviceResolution;
+    *result = made.Detach();
+    return S_OK;
 }
 
 HRESULT CanvasImage::QuerySize(double* width, double* height) {
@@ -54,10 +32,26 @@ HRESULT CanvasImage::QuerySize(double* width, double* height) {
     return S_OK;
 }
 
-HRESULT CanvasImage::IsValidFor(IZKRCanvas*, VARIANT_BOOL* valid) {
+HRESULT CanvasImage::IsValidFor(IZKRCanvas* canvas, VARIANT_BOOL* valid) {
     if (valid)
-        *valid = VARIANT_TRUE;
-    return S_OK;
+        *valid = VARIANT_FALSE;
+    if (!canvas)
+        return E_POINTER;
+    bool ok = false;
+    // The reference canvas is read directly: the question is the image's,
+    // not a call to record on the canvas.
+    if (auto* reference = dynamic_cast<ReferenceCanvas*>(canvas)) {
+        ok = !reference->RefusesImages() &&
+             reference->DeviceSettings().resolution == m_deviceResolution;
+    } else {
+        ComPtr<IZKRDeviceSettings> settings;
+        double resolution = 0.0;
+        ok = SUCCEEDED(canvas->get_DeviceSettings(settings.Put())) && settings &&
+             SUCCEEDED(settings->QueryResolution(&resolution)) && resolution == m_deviceResolution;
+    }
+    if (valid)
+        *valid = ok ? VARIANT_TRUE : VARIANT_FALSE;
+    return ok ? S_OK : S_FALSE;
 }
 
 }  // namespace ZKR

@@ -14,6 +14,13 @@ ComPtr<ImageBuffer> ImageBuffer::Create(size_t size) noexcept {
     return buffer;
 }
 
+ComPtr<ImageBuffer> ImageBuffer::Adopt(std::vector<BYTE> bytes) noexcept {
+    ComPtr<ImageBuffer> buffer = MakeComObject<ImageBuffer>();
+    if (buffer)
+        buffer->m_bytes = std::move(bytes);
+    return buffer;
+}
+
 HRESULT ImageBuffer::QueryData(BYTE** data, ULONGLONG* size) {
     if (!data || !size)
         return E_POINTER;

@@ -12,6 +12,8 @@ class ImageBuffer : public ComObject<ImageBuffer, IZKRImageBuffer> {
 public:
     // Null when memory runs out.
     static ComPtr<ImageBuffer> Create(size_t size) noexcept;
+    // A buffer holding `bytes` (null when memory runs out).
+    static ComPtr<ImageBuffer> Adopt(std::vector<BYTE> bytes) noexcept;
 
     HRESULT QueryData(BYTE** data, ULONGLONG* size) override;
 

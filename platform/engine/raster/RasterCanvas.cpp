@@ -2,8 +2,6 @@
 
 #include "engine/color/ColorInterfaces.h"
 #include "engine/geometry/Engine.h"
-#include "engine/raster/CanvasImage.h"
-#include "engine/raster/IZKRCanvasImage.h"
 #include "engine/raster/IZKRDeviceSettingsEdit.h"
 #include "engine/raster/RasterSize.h"
 
@@ -31,16 +29,6 @@ HRESULT RasterCanvas::QueryInterface(REFIID iid, void** ppv) {
         return S_OK;
     }
     return ReferenceCanvas::QueryInterface(iid, ppv);
-}
-
-HRESULT RasterCanvas::CreateImage(IUnknown* image, IUnknown* colorMap, IZKRColor* tint,
-                                  VARIANT_BOOL flag, IZKRCanvasImage** result) {
-    CanvasCallRecord& record = Record();
-    return record.Run(
-        "CreateImage",
-        CanvasFormat::Args(record.Label(image, "image"), record.Label(colorMap, "colormap"),
-                           record.Label(tint, "color"), flag),
-        [&] { return CreateCanvasImage(image, result); });
 }
 
 HRESULT RasterCanvas::QueryPixels(ZKRPixelBlock* block) {

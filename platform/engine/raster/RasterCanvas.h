@@ -1,6 +1,5 @@
 // The reference canvas with a pixel block: the off-screen canvas the engine
-// makes from a canvas description (IZKREngine::CreateCanvas), and a drawing
-// canvas that makes canvas images from engine images. It rasterises nothing:
+// makes from a canvas description (IZKREngine::CreateCanvas). It rasterises nothing:
 // its pixels (RGBA, rows from the top, all zero when made) are what drawing
 // code and tests write into them.
 #pragma once
@@ -21,10 +20,6 @@ public:
     HRESULT QueryInterface(REFIID iid, void** ppv) override;
     ULONG AddRef() override { return ReferenceCanvas::AddRef(); }
     ULONG Release() override { return ReferenceCanvas::Release(); }
-
-    // Recorded like every call; makes a CanvasImage of the engine image.
-    HRESULT CreateImage(IUnknown* image, IUnknown* colorMap, IZKRColor* tint, VARIANT_BOOL flag,
-                        IZKRCanvasImage** result) override;
 
     // IZKRCanvasPixels
     HRESULT QueryPixels(ZKRPixelBlock* block) override;

@@ -1,6 +1,8 @@
-// Makes the image description and the writable device settings creatable by
-// class identifier from the moment the platform library is loaded.
+// Makes the engine image, the image description and the writable device
+// settings creatable by class identifier from the moment the platform
+// library is loaded, so that images load through the framework's LoadObject.
 #include "com/ClassProvider.h"
+#include "engine/raster/EngineImage.h"
 #include "engine/raster/ImageDescription.h"
 #include "engine/raster/WritableDeviceSettings.h"
 
@@ -9,6 +11,7 @@ namespace ZKR {
 namespace {
 
 constexpr zolt::PlatformClass c_Classes[] = {
+    {&CLSID_ZKRImage, &zolt::CreatePlatformObject<EngineImage>},
     {&CLSID_ZKRImageDescription, &zolt::CreatePlatformObject<ImageDescription>},
     {&CLSID_ZKRDeviceSettingsEdit, &zolt::CreatePlatformObject<WritableDeviceSettings>},
 };

@@ -18,10 +18,18 @@ HRESULT TestTiledPattern::QueryBrush(IZKRBrush** ppiBrush) {
     if (FAILED(m_own.queryBrushResult))
         return m_own.queryBrushResult;
     if (!m_texture) {
-        ComPtr<TestTextureBrush> texture = TestTextureBrush::Create();
+        ComPtr<IZKRTextureBrush> texture;
+        if (m_own.image) {
+            const HRESULT hr = m_own.image->CreateTextureBrush(m_own.colorMap.Get(),
+                                                               m_own.tint.Get(), texture.Put());
+            if (FAILED(hr))
+                return hr;
+        } else {
+            texture = ZKR::TextureBrush::Create(nullptr, m_own.colorMap.Get(), m_own.tint.Get());
+        }
         if (!texture)
             return E_OUTOFMEMORY;
-        m_texture = static_cast<IZKRTextureBrush*>(texture.Get());
+        m_texture = texture;
     }
     return m_texture.CopyTo(ppiBrush);
 }

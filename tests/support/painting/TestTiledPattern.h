@@ -1,15 +1,16 @@
 // A brush-family pattern double with the tiled pattern's interface (the
 // tiled type word unless set otherwise). Its settings are stored as given;
-// QueryBrush hands out its texture (a TestTextureBrush made on first use,
-// or the brush a test put in with UseTexture) and is logged
+// QueryBrush hands out its texture (the engine's texture brush, made on
+// first use from the image, colour map and tint, or the brush a test put in
+// with UseTexture) and is logged
 // ("TiledPattern.QueryBrush"); SetupBrushParameters places the tile on the
 // texture brush with the given display rotation taken off its own.
 #pragma once
 
 #include "engine/raster/IZKRImage.h"
+#include "engine/raster/TextureBrush.h"
 #include "ostrivel/IZKRColorMap.h"
 #include "support/painting/TestPatternBase.h"
-#include "support/painting/TestTextureBrush.h"
 
 namespace ZKRTest {
 

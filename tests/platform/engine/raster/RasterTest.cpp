@@ -10,9 +10,9 @@
 #include "engine/ClassFactory.h"
 #include "engine/geometry/Engine.h"
 #include "engine/raster/CanvasImage.h"
+#include "engine/raster/EngineImage.h"
 #include "engine/raster/IZKRDeviceSettingsEdit.h"
 #include "engine/raster/IZKRImageDescription.h"
-#include "engine/raster/ImageLoader.h"
 #include "engine/raster/RasterCanvas.h"
 #include "qoncore/Stream.h"
 
@@ -70,7 +70,7 @@ TEST(ImageLoaderTest, PreparesAPixelAndAMaskBufferOfTheDescribedSize) {
     EXPECT_EQ(w, 3.0);
     EXPECT_EQ(h, 2.0);
     EXPECT_EQ(rx, 144.0);
-    auto* loader = dynamic_cast<ZKR::ImageLoader*>(image.Get());
+    auto* loader = dynamic_cast<ZKR::EngineImage*>(image.Get());
     ASSERT_NE(loader, nullptr);
     EXPECT_THAT(std::vector<LONG>(loader->Format(), loader->Format() + 4),
                 ElementsAre(24, 9, 10, -1));
@@ -114,7 +114,7 @@ TEST(CanvasImageTest, CopiesTheImagesPixels) {
     std::memcpy(data, written, sizeof(written));
 
     ComPtr<IZKRCanvasImage> canvasImage;
-    ASSERT_EQ(ZKR::CreateCanvasImage(image.Get(), canvasImage.Put()), S_OK);
+    ASSERT_EQ(ZKR::CreateCanvasImage(image.Get(), 96.0, canvasImage.Put()), S_OK);
     data[0] = 99;  // a copy: later writes do not reach it
     auto* made = dynamic_cast<ZKR::CanvasImage*>(canvasImage.Get());
     ASSERT_NE(made, nullptr);
@@ -123,14 +123,14 @@ TEST(CanvasImageTest, CopiesTheImagesPixels) {
     EXPECT_EQ(canvasImage->QuerySize(&w, &h), S_OK);
     EXPECT_EQ(w, 2.0);
     EXPECT_EQ(h, 1.0);
-    VARIANT_BOOL valid = 0;
-    EXPECT_EQ(canvasImage->IsValidFor(nullptr, &valid), S_OK);
-    EXPECT_EQ(valid, VARIANT_TRUE);
+    VARIANT_BOOL valid = VARIANT_TRUE;
+    EXPECT_EQ(canvasImage->IsValidFor(nullptr, &valid), E_POINTER);
+    EXPECT_EQ(valid, VARIANT_FALSE);
 
     // An empty image, or something that is no image, makes none.
     ComPtr<IZKRCanvasImage> none;
-    EXPECT_EQ(ZKR::CreateCanvasImage(NewLoader().Get(), none.Put()), E_INVALIDARG);
-    EXPECT_EQ(ZKR::CreateCanvasImage(pixels.Get(), none.Put()), E_INVALIDARG);
+    EXPECT_EQ(ZKR::CreateCanvasImage(NewLoader().Get(), 96.0, none.Put()), E_INVALIDARG);
+    EXPECT_EQ(ZKR::CreateCanvasImage(pixels.Get(), 96.0, none.Put()), E_INVALIDARG);
     EXPECT_FALSE(none);
 }
 
@@ -151,6 +151,13 @@ public:
     HRESULT GetBuffer(LONG, IZKRImageBuffer** buffer) override {
         return ComPtr<IZKRImageBuffer>(m_buffer.Get()).CopyTo(buffer);
     }
+    HRESULT Clone(IZKRImage**) override { return E_NOTIMPL; }
+    HRESULT CreateTextureBrush(IZKRColorMap*, IZKRColor*, IZKRTextureBrush**) override {
+        return E_NOTIMPL;
+    }
+    HRESULT LoadFromStream(LPCOLESTR, IStream*, ULONGLONG, VARIANT_BOOL) override {
+        return E_NOTIMPL;
+    }
 
 private:
     ComPtr<ZKR::ImageBuffer> m_buffer;
@@ -159,7 +166,7 @@ private:
 TEST(CanvasImageTest, RefusesAPixelBufferSmallerThanTheImage) {
     ComPtr<ShortImage> image = MakeComObject<ShortImage>();
     ComPtr<IZKRCanvasImage> none;
-    EXPECT_EQ(ZKR::CreateCanvasImage(image.Get(), none.Put()), E_INVALIDARG);
+    EXPECT_EQ(ZKR::CreateCanvasImage(image.Get(), 96.0, none.Put()), E_INVALIDARG);
     EXPECT_FALSE(none);
 }
 

@@ -11,7 +11,7 @@
 #include "core/collections/ZKRMarkerSymbolCollection.h"
 #include "engine/ClassFactory.h"
 #include "engine/raster/CanvasImage.h"
-#include "engine/raster/ImageLoader.h"
+#include "engine/raster/EngineImage.h"
 #include "engine/raster/RasterCanvas.h"
 
 namespace ZKRTest {
@@ -39,6 +39,13 @@ public:
         return S_OK;
     }
     HRESULT GetBuffer(LONG, IZKRImageBuffer**) override { return E_NOTIMPL; }
+    HRESULT Clone(IZKRImage**) override { return E_NOTIMPL; }
+    HRESULT CreateTextureBrush(IZKRColorMap*, IZKRColor*, IZKRTextureBrush**) override {
+        return E_NOTIMPL;
+    }
+    HRESULT LoadFromStream(LPCOLESTR, IStream*, ULONGLONG, VARIANT_BOOL) override {
+        return E_NOTIMPL;
+    }
 
     // What was written into the pixel buffer.
     const std::vector<BYTE>& Written() const { return m_pixels->Bytes(); }
@@ -69,14 +76,14 @@ public:
         }
         const HRESULT hr = m_engine->CreateImageLoader(image);
         if (SUCCEEDED(hr))
-            loaders.push_back(dynamic_cast<ZKR::ImageLoader*>(*image));
+            loaders.push_back(dynamic_cast<ZKR::EngineImage*>(*image));
         return hr;
     }
 
     HRESULT loaderFailure = S_OK;
     bool shortBuffers = false;
     ComPtr<ShortBufferLoader> shortLoader;
-    std::vector<ComPtr<ZKR::ImageLoader>> loaders;
+    std::vector<ComPtr<ZKR::EngineImage>> loaders;
 
 private:
     ComPtr<IZKRClassFactory> m_engine;
@@ -196,7 +203,7 @@ TEST_F(MarkerSymbolCollectionTest, CachesEachLayerAtItsPixelBox) {
     // The image was described with the drawing canvas's resolution and the
     // pixel size, in format 24 with the two device settings and option -1.
     ASSERT_EQ(factory->loaders.size(), 1u);
-    ZKR::ImageLoader* loader = factory->loaders[0].Get();
+    ZKR::EngineImage* loader = factory->loaders[0].Get();
     double w = 0, h = 0, rx = 0, ry = 0;
     loader->QuerySize(&w, &h);
     loader->QueryResolution(&rx, &ry);

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "FillTestSupport.h"
+#include "support/painting/TestPlainBrush.h"
 
 namespace ZKRTest {
 namespace {
@@ -54,9 +55,9 @@ TEST_F(FillOpSetup, PutsATiledTextureWithTheDisplayRotationTakenOff) {
     const ComPtr<TestTiledPattern> tiled = TestTiledPattern::Create();
     tiled->LogTo(canvas.Get());
     tiled->put_Rotation(0.5);
-    const ComPtr<TestTextureBrush> texture = TestTextureBrush::Create();
+    const ComPtr<ZKR::TextureBrush> texture = ZKR::TextureBrush::Create(nullptr, nullptr, nullptr);
     tiled->UseTexture(texture.Get());
-    canvas->Name(static_cast<IZKRTextureBrush*>(texture.Get()), "tile");
+    canvas->Name(texture.Get(), "tile");
     // The map is shown turned by 0.25 radians.
     const Trelmar::Transformation2D map = Trelmar::Transformation2D::Rotation(0.25);
     canvas->put_MapTransformation(&map);
@@ -76,8 +77,7 @@ TEST_F(FillOpSetup, PutsATiledTextureWithTheDisplayRotationTakenOff) {
     }();
     EXPECT_NEAR(texture->Transformation()->m11, expected.m11, 1e-12);
     EXPECT_NEAR(texture->Transformation()->m21, expected.m21, 1e-12);
-    EXPECT_EQ(canvas->Brush().State().texture.Get(),
-              static_cast<IUnknown*>(static_cast<IZKRTextureBrush*>(texture.Get())));
+    EXPECT_EQ(canvas->Brush().State().texture.Get(), static_cast<IUnknown*>(texture.Get()));
 }
 
 TEST_F(FillOpSetup, PutsABrushThatIsNoTextureBrushAsItIs) {

@@ -158,7 +158,7 @@ TEST_F(StrokeOpTest, GeometryOnlySetupSetsNoColour) {
 
 TEST_F(StrokeOpTest, ColourGoesOnThePenByPatternKind) {
     ComPtr<TestTiledPattern> tiled = TestTiledPattern::Create();
-    ComPtr<TestTextureBrush> tile = TestTextureBrush::Create();
+    ComPtr<ZKR::TextureBrush> tile = ZKR::TextureBrush::Create(nullptr, nullptr, nullptr);
     tiled->UseTexture(tile.Get());
     canvas->Name(tile.Get(), "tile");
     ComPtr<TestRectPattern> hatch = TestRectPattern::Create();
