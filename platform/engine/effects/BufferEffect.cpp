@@ -68,6 +68,15 @@ HRESULT BufferEffect::Apply(IZKRGeometry* geometry, const Trelmar::DRect* clip,
             HRESULT hr = EffectGeometry::Poll(tracker);
             if (FAILED(hr))
                 return hr;
+            if (m_distance == 0.0) {
+                // Points stay points (Query3 says so).
+                ComPtr<IZKRGeometry> copy;
+                hr = geometry->Clone(copy.Put());
+                if (FAILED(hr))
+                    return hr;
+                output.push_back(copy);
+                return EffectGeometry::FinishApply(std::move(output), clip, result);
+            }
             LONG count = 0;
             points->Query25(&count);
             Multi_point shape;

@@ -4,8 +4,8 @@
 // which grows outward with round joins for a positive distance and shrinks
 // for a negative one (what vanishes is left out); open figures become bands
 // of half-width |distance| with round ends; the points of a multipoint become
-// discs of radius |distance|. Each resulting polygon is one output path, its
-// holes as further figures. Persistent and clonable.
+// discs of radius |distance| (at distance 0 they are handed on). Each resulting polygon is one
+// output path, its holes as further figures. Persistent and clonable.
 //
 // Stream block: i16 version 1; f64 distance (not finite: refused, E_FAIL).
 #pragma once

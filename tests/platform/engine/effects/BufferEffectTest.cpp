@@ -104,6 +104,23 @@ TEST(BufferEffectTest, CoefficientsScaleAndRefusals) {
     effect->QueryInflateCoefs(&f, &v);
     EXPECT_EQ(v, 0.0) << "shrinking reaches nowhere beyond the geometry";
 
+    // Points become discs, or stay points at distance 0.
+    ComPtr<IZKRMultiPoint> points;
+    zolt::engine::CreateMultiPoint(nullptr, points.Put());
+    const Trelmar::DPoint p[] = {{0, 0}, {100, 0}};
+    points->Query26(p, 2);
+    ComPtr<IZKRGeometryEnumerator> discs;
+    ASSERT_EQ(Buffer(1)->Apply(points.Get(), nullptr, nullptr, 0.0, 0.001, discs.Put()), S_OK);
+    std::vector<ComPtr<IZKRGeometry>> made = All(discs.Get());
+    ASSERT_EQ(made.size(), 2u);
+    EXPECT_NEAR(Area(made[1].Get()), kPi, ArcLoss(1, 0.001));
+    ASSERT_EQ(Buffer(0)->Apply(points.Get(), nullptr, nullptr, 0.0, 0.001, discs.Put()), S_OK);
+    made = All(discs.Get());
+    ASSERT_EQ(made.size(), 1u);
+    LONG type = 0;
+    made[0]->get_GeometryType(&type);
+    EXPECT_EQ(type, zoltZKRGeometryTypeMultiPoint);
+
     ComPtr<ZKR::HostCancelTracker> tracker = ZKR::HostCancelTracker::Create();
     tracker->SetContinueAnswers(0);
     ComPtr<IZKRGeometryEnumerator> output;

@@ -78,6 +78,10 @@ TEST(OffsetEffectTest, CoefficientsPersistenceAndCreation) {
     ASSERT_EQ(RoundTrip(created.Get(), loaded.Put()), S_OK);
     loaded->get_Offset(&o);
     EXPECT_EQ(o, -3.0);
+    ComPtr<IClone> copy;
+    ASSERT_EQ(QueryAs<IClone>(created.Get())->Clone(copy.Put()), S_OK);
+    QueryAs<IZKROffsetEffect>(copy.Get())->get_Offset(&o);
+    EXPECT_EQ(o, -3.0);
     const struct {
         int16_t version;
         double offset;
