@@ -50,6 +50,8 @@ void ReferenceBackground::SetHandlesText(bool handlesText) {
 }
 
 std::string ReferenceBackground::Who(IZKRTextPainter* painter, IUnknown* owner) const {
+    // The painter's interface is declared elsewhere; like every interface it
+    // starts with IUnknown, which is all the record needs of it.
     return m_record.Label(reinterpret_cast<IUnknown*>(painter), "painter") + ", " +
            m_record.Label(owner, "owner");
 }
