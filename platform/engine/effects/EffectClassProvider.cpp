@@ -1,8 +1,11 @@
-// Makes the reference geometric effect creatable by class identifier from
+// Makes the engine's geometric effects creatable by class identifier from
 // the moment the platform library is loaded, so that symbols holding one
 // load and clone it through the framework.
 #include "com/ClassProvider.h"
+#include "engine/effects/BufferEffect.h"
+#include "engine/effects/GeometricEffectChain.h"
 #include "engine/effects/ReferenceGeometricEffect.h"
+#include "engine/effects/ReferenceOffsetEffect.h"
 
 namespace ZKR {
 
@@ -17,6 +20,9 @@ HRESULT CreateEffect(REFIID iid, void** ppv) {
 
 constexpr zolt::PlatformClass c_Classes[] = {
     {&CLSID_ReferenceGeometricEffect, &CreateEffect},
+    {&CLSID_ZKRBufferEffect, &zolt::CreatePlatformObject<BufferEffect>},
+    {&CLSID_ZKRGeometricEffectChain, &zolt::CreatePlatformObject<GeometricEffectChain>},
+    {&CLSID_ReferenceOffsetEffect, &zolt::CreatePlatformObject<ReferenceOffsetEffect>},
 };
 
 [[maybe_unused]] const HRESULT g_registered =

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/effects/EffectGeometry.h"
 #include "engine/geometry/Engine.h"
 #include "host/CancelTracker.h"
 #include "qoncore/Boundary.h"
@@ -71,31 +72,14 @@ HRESULT ReferenceGeometricEffect::Apply(IZKRGeometry* geometry, const Trelmar::D
         if (m_applyScript)
             return *m_applyScript;
 
-        if (tracker) {
-            VARIANT_BOOL stop = VARIANT_FALSE;
-            const HRESULT hr = tracker->Continue(&stop);
-            if (FAILED(hr))
-                return hr;
-            if (stop)
-                return ZKR_E_CANCELED;
-        }
-        std::vector<ComPtr<IZKRGeometry>> output;
-        HRESULT hr = MakeOutput(geometry, &output);
+        HRESULT hr = EffectGeometry::Poll(tracker);
         if (FAILED(hr))
             return hr;
-        if (clip && !clip->IsEmpty()) {
-            std::vector<ComPtr<IZKRGeometry>> kept;
-            for (const ComPtr<IZKRGeometry>& g : output) {
-                Trelmar::DRect bounds;
-                g->QueryBounds(&bounds);
-                if (bounds.IsIntersectingEx(*clip))
-                    kept.push_back(g);
-            }
-            output.swap(kept);
-        }
-        if (output.empty())
-            return E_INVALIDARG;
-        return zolt::engine::CreateGeometryEnumerator(output, result);
+        std::vector<ComPtr<IZKRGeometry>> output;
+        hr = MakeOutput(geometry, &output);
+        if (FAILED(hr))
+            return hr;
+        return EffectGeometry::FinishApply(std::move(output), clip, result);
     });
 }
 
