@@ -5,6 +5,7 @@
 #include "com/ComObject.h"
 #include "engine/color/ColorCreation.h"
 #include "engine/raster/ImageLoader.h"
+#include "engine/text/TextCreation.h"
 
 namespace ZKR {
 
@@ -22,6 +23,13 @@ public:
         return CreateColorOfModel(zoltZKRColorSpaceHLS, color);
     }
     HRESULT CreateImageLoader(IZKRImage** image) override { return ZKR::CreateImageLoader(image); }
+    HRESULT CreateFont(IZKRFont** font) override { return ZKR::CreateFont(font); }
+    HRESULT CreateParagraphFormat(IZKRParagraphFormat** format) override {
+        return ZKR::CreateParagraphFormat(format);
+    }
+    HRESULT CreateTextFormatting(IZKRTextFormatting** formatting) override {
+        return ZKR::CreateTextFormatting(formatting);
+    }
 };
 
 IZKRClassFactory* EngineFactory() {
