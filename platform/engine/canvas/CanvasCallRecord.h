@@ -8,8 +8,8 @@
 // brush and chain are prefixed "Pen.", "Brush.", "BrushEffect." and "Chain.". Numbers are
 // written in their shortest exact form, transformations as
 // "[m11 m12 dx; m21 m22 dy]", rectangles as "{xmin ymin xmax ymax}" or
-// "{empty}", points as "(x y)", strings quoted ("\"Sans\""), objects by the name given with Name() or
-// else by their kind ("path", "null").
+// "{empty}", points as "(x y)", strings quoted ("\"Sans\""), objects by the name given with Name()
+// or else by their kind ("path", "null").
 #pragma once
 
 #include <cstdint>

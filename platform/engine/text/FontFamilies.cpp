@@ -33,8 +33,9 @@ constexpr char16_t Fold(char16_t c) {
 }  // namespace
 
 const FontFamily* FindVariableFontFamily(std::u16string_view name) {
-    const auto found = std::find_if(std::begin(c_VariableFamilies), std::end(c_VariableFamilies),
-                                    [&](const FontFamily& f) { return FontNamesEqual(f.name, name); });
+    const auto found =
+        std::find_if(std::begin(c_VariableFamilies), std::end(c_VariableFamilies),
+                     [&](const FontFamily& f) { return FontNamesEqual(f.name, name); });
     return found == std::end(c_VariableFamilies) ? nullptr : &*found;
 }
 

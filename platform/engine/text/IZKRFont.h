@@ -42,16 +42,16 @@ enum : LONG {
 // `unitsPerEm` to the em; the em is the font size. Fields without a name are
 // 0 for every font of the engine.
 struct ZKRFontMetrics {
-    double ascent = 0.0;            // above the baseline
-    double descent = 0.0;           // below the baseline, positive
-    double reserved16[3] = {};      //
-    double internalLeading = 0.0;   // added to the em for the line cell
-    double lineGap = 0.0;           // added to the first line's offset
-    double externalLeading = 0.0;   // scales the highlight's extra height
-    double reserved64[22] = {};     //
-    uint8_t reserved240[4] = {};    //
-    int16_t unitsPerEm = 0;         //
-    uint8_t reserved246[2] = {};    //
+    double ascent = 0.0;           // above the baseline
+    double descent = 0.0;          // below the baseline, positive
+    double reserved16[3] = {};     //
+    double internalLeading = 0.0;  // added to the em for the line cell
+    double lineGap = 0.0;          // added to the first line's offset
+    double externalLeading = 0.0;  // scales the highlight's extra height
+    double reserved64[22] = {};    //
+    uint8_t reserved240[4] = {};   //
+    int16_t unitsPerEm = 0;        //
+    uint8_t reserved246[2] = {};   //
 };
 static_assert(offsetof(ZKRFontMetrics, ascent) == 0);
 static_assert(offsetof(ZKRFontMetrics, descent) == 8);
@@ -82,8 +82,8 @@ struct IZKRFont : IUnknown {
     virtual HRESULT get_Style(BSTR* style) = 0;  // 6
     virtual HRESULT put_Style(BSTR style) = 0;   // 7
     // The size, the font's em. Negative and non-finite sizes: E_INVALIDARG.
-    virtual HRESULT get_Size(double* size) = 0;  // 8
-    virtual HRESULT put_Size(double size) = 0;   // 9
+    virtual HRESULT get_Size(double* size) = 0;                  // 8
+    virtual HRESULT put_Size(double size) = 0;                   // 9
     virtual HRESULT get_Underline(VARIANT_BOOL* underline) = 0;  // 10
     virtual HRESULT put_Underline(VARIANT_BOOL underline) = 0;   // 11
     // The case word (2: all capitals).
@@ -97,12 +97,12 @@ struct IZKRFont : IUnknown {
     // The character width, held relative to the size: reading gives the
     // factor times the current size, writing w keeps w / size (E_INVALIDARG
     // at size 0). A new font's width equals its size.
-    virtual HRESULT get_CharacterWidth(double* width) = 0;  // 17
-    virtual HRESULT put_CharacterWidth(double width) = 0;   // 18
+    virtual HRESULT get_CharacterWidth(double* width) = 0;      // 17
+    virtual HRESULT put_CharacterWidth(double width) = 0;       // 18
     virtual HRESULT get_CharacterSpacing(double* spacing) = 0;  // 19
     virtual HRESULT put_CharacterSpacing(double spacing) = 0;   // 20
-    virtual HRESULT get_WordSpacing(double* spacing) = 0;  // 21
-    virtual HRESULT put_WordSpacing(double spacing) = 0;   // 22
+    virtual HRESULT get_WordSpacing(double* spacing) = 0;       // 21
+    virtual HRESULT put_WordSpacing(double spacing) = 0;        // 22
     // Stored with the font.
     virtual HRESULT put_Option23(LONG option) = 0;  // 23
     // Each flag: ZKRFontFlagOn, ZKRFontFlagOff or ZKRFontFlagUntouched
@@ -118,7 +118,7 @@ struct IZKRFont : IUnknown {
     // The metric record; the same for every font (the em scales it).
     virtual HRESULT QueryMetrics(ZKRFontMetrics* metrics) = 0;  // 28
     // 0.0 for every font of the engine.
-    virtual HRESULT Query29(double* value) = 0;  // 29
+    virtual HRESULT Query29(double* value) = 0;               // 29
     virtual HRESULT get_FontType(zoltZKRFontType* type) = 0;  // 30
     virtual HRESULT put_FontType(zoltZKRFontType type) = 0;   // 31
 
@@ -143,7 +143,7 @@ struct IZKRFont : IUnknown {
     // Sets every axis (`count` other than the axis count: E_FAIL) and drops
     // the named instance.
     virtual HRESULT SetVariationValues(LONG count, const double* values) = 0;  // 38
-    virtual HRESULT get_NamedInstanceCount(LONG* count) = 0;  // 39
+    virtual HRESULT get_NamedInstanceCount(LONG* count) = 0;                   // 39
     // The current named instance, null when there is none.
     virtual HRESULT get_NamedInstance(BSTR* name) = 0;  // 40
     // Instance `index`: its name and its `count` coordinates (the axis
@@ -163,28 +163,28 @@ struct IZKRFont : IUnknown {
     // Recorded only; callers pass 0.
     virtual HRESULT Call50(LONG value) = 0;  // 50
     // Recorded only.
-    virtual HRESULT Call51() = 0;       // 51
-    virtual HRESULT Reserved52() = 0;   // 52
-    virtual HRESULT Reserved53() = 0;   // 53
-    virtual HRESULT Reserved54() = 0;   // 54
-    virtual HRESULT Reserved55() = 0;   // 55
-    virtual HRESULT Reserved56() = 0;   // 56
-    virtual HRESULT Reserved57() = 0;   // 57
-    virtual HRESULT Reserved58() = 0;   // 58
-    virtual HRESULT Reserved59() = 0;   // 59
-    virtual HRESULT Reserved60() = 0;   // 60
-    virtual HRESULT Reserved61() = 0;   // 61
-    virtual HRESULT Reserved62() = 0;   // 62
-    virtual HRESULT Reserved63() = 0;   // 63
-    virtual HRESULT Reserved64() = 0;   // 64
-    virtual HRESULT Reserved65() = 0;   // 65
-    virtual HRESULT Reserved66() = 0;   // 66
-    virtual HRESULT Reserved67() = 0;   // 67
-    virtual HRESULT Reserved68() = 0;   // 68
-    virtual HRESULT Reserved69() = 0;   // 69
-    virtual HRESULT Reserved70() = 0;   // 70
-    virtual HRESULT Reserved71() = 0;   // 71
-    virtual HRESULT Reserved72() = 0;   // 72
+    virtual HRESULT Call51() = 0;      // 51
+    virtual HRESULT Reserved52() = 0;  // 52
+    virtual HRESULT Reserved53() = 0;  // 53
+    virtual HRESULT Reserved54() = 0;  // 54
+    virtual HRESULT Reserved55() = 0;  // 55
+    virtual HRESULT Reserved56() = 0;  // 56
+    virtual HRESULT Reserved57() = 0;  // 57
+    virtual HRESULT Reserved58() = 0;  // 58
+    virtual HRESULT Reserved59() = 0;  // 59
+    virtual HRESULT Reserved60() = 0;  // 60
+    virtual HRESULT Reserved61() = 0;  // 61
+    virtual HRESULT Reserved62() = 0;  // 62
+    virtual HRESULT Reserved63() = 0;  // 63
+    virtual HRESULT Reserved64() = 0;  // 64
+    virtual HRESULT Reserved65() = 0;  // 65
+    virtual HRESULT Reserved66() = 0;  // 66
+    virtual HRESULT Reserved67() = 0;  // 67
+    virtual HRESULT Reserved68() = 0;  // 68
+    virtual HRESULT Reserved69() = 0;  // 69
+    virtual HRESULT Reserved70() = 0;  // 70
+    virtual HRESULT Reserved71() = 0;  // 71
+    virtual HRESULT Reserved72() = 0;  // 72
     // Recorded only.
     virtual HRESULT Call73() = 0;      // 73
     virtual HRESULT Reserved74() = 0;  // 74

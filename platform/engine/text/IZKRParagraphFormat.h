@@ -40,10 +40,10 @@ enum : LONG {
 
 struct IZKRParagraphFormat : IUnknown {
     // The leading and its type, set together.
-    virtual HRESULT SetLeading(double leading, LONG type) = 0;  // 3
-    virtual HRESULT get_Leading(double* leading) = 0;           // 4
-    virtual HRESULT get_LeadingType(LONG* type) = 0;            // 5
-    virtual HRESULT get_Alignment(LONG* alignment) = 0;         // 6
+    virtual HRESULT SetLeading(double leading, LONG type) = 0;   // 3
+    virtual HRESULT get_Leading(double* leading) = 0;            // 4
+    virtual HRESULT get_LeadingType(LONG* type) = 0;             // 5
+    virtual HRESULT get_Alignment(LONG* alignment) = 0;          // 6
     virtual HRESULT get_VerticalAlignment(LONG* alignment) = 0;  // 7
     virtual HRESULT put_VerticalAlignment(LONG alignment) = 0;   // 8
     virtual HRESULT put_Alignment(LONG alignment) = 0;           // 9

@@ -14,14 +14,14 @@ struct IZKRTextDraw;
 
 struct IZKRTextFormatting : IUnknown {
     // The held objects themselves (a reference added), null when absent.
-    virtual HRESULT get_Font(IZKRFont** font) = 0;       // 3
-    virtual HRESULT putref_Font(IZKRFont* font) = 0;     // 4
+    virtual HRESULT get_Font(IZKRFont** font) = 0;                          // 3
+    virtual HRESULT putref_Font(IZKRFont* font) = 0;                        // 4
     virtual HRESULT get_ParagraphFormat(IZKRParagraphFormat** format) = 0;  // 5
     // The option word handed to tag conversion with the text.
-    virtual HRESULT Query6(LONG* option) = 0;                              // 6
+    virtual HRESULT Query6(LONG* option) = 0;                                 // 6
     virtual HRESULT putref_ParagraphFormat(IZKRParagraphFormat* format) = 0;  // 7
-    virtual HRESULT get_TextDraw(IZKRTextDraw** draw) = 0;    // 8
-    virtual HRESULT putref_TextDraw(IZKRTextDraw* draw) = 0;  // 9
+    virtual HRESULT get_TextDraw(IZKRTextDraw** draw) = 0;                    // 8
+    virtual HRESULT putref_TextDraw(IZKRTextDraw* draw) = 0;                  // 9
     // The orientation: 1 vertical text (a quarter turn), else horizontal.
     virtual HRESULT get_Vertical(LONG* vertical) = 0;  // 10
     virtual HRESULT put_Vertical(LONG vertical) = 0;   // 11

@@ -42,7 +42,7 @@ HRESULT CopyOut(std::u16string_view text, BSTR* out) {
 // The four style names that stand for the two flags, indexed by
 // bold + 2 x italic.
 constexpr std::array<std::u16string_view, 4> c_FlagStyles = {u"Regular", u"Bold", u"Italic",
-                                                              u"Bold Italic"};
+                                                             u"Bold Italic"};
 
 bool IsFlagValue(LONG value) {
     return value == ZKRFontFlagOff || value == ZKRFontFlagOn || value == ZKRFontFlagUntouched;
@@ -143,7 +143,8 @@ HRESULT ReferenceFont::Call(std::string_view name, Args&& args, Body&& body) {
 
 template <class Body>
 HRESULT ReferenceFont::Call(std::string_view name, Body&& body) {
-    return Call(name, [] { return std::string(); }, std::forward<Body>(body));
+    return Call(
+        name, [] { return std::string(); }, std::forward<Body>(body));
 }
 
 const FontFamily* ReferenceFont::Family() const {
@@ -205,7 +206,8 @@ HRESULT ReferenceFont::put_Style(BSTR style) {
         "put_Style", [&] { return Text(style); },
         [&] {
             const std::u16string_view text = View(style);
-            const LONG flags = IndexOfName(c_FlagStyles, text, [](std::u16string_view s) { return s; });
+            const LONG flags =
+                IndexOfName(c_FlagStyles, text, [](std::u16string_view s) { return s; });
             if (flags >= 0) {
                 m_state.bold = (flags & 1) != 0;
                 m_state.italic = (flags & 2) != 0;
@@ -715,9 +717,10 @@ HRESULT ReferenceFont::Load(IStream* stream) {
                 return hr;
         }
         if (!noInstance) {
-            const LONG index = family ? IndexOfName(family->instances, instance,
-                                                    [](const FontNamedInstance& i) { return i.name; })
-                                      : -1;
+            const LONG index = family
+                                   ? IndexOfName(family->instances, instance,
+                                                 [](const FontNamedInstance& i) { return i.name; })
+                                   : -1;
             if (index < 0)
                 return E_FAIL;
             s.hasNamedInstance = true;

@@ -152,7 +152,7 @@ public:
         LONG option23 = 0;
         double value26 = 0.0;
         bool hasNamedInstance = false;
-        std::u16string namedInstance;  // the table's spelling
+        std::u16string namedInstance;     // the table's spelling
         std::vector<double> coordinates;  // empty, or one per axis
     };
 
