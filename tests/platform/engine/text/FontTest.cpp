@@ -12,6 +12,7 @@
 #include "TextTestSupport.h"
 #include "engine/ClassFactory.h"
 #include "engine/Results.h"
+#include "engine/canvas/ReferenceCanvas.h"
 #include "engine/text/GlyphMetrics.h"
 #include "engine/text/ReferenceFont.h"
 
@@ -154,6 +155,11 @@ TEST(FontTest, CharacterWidthIsHeldRelativeToTheSize) {
     font->put_Size(4.0);
     font->get_CharacterWidth(&width);
     EXPECT_EQ(width, 6.0) << "the refused width left the factor alone";
+
+    ASSERT_EQ(font->put_CharacterWidth(2.0), S_OK);
+    font->put_Size(8.0);
+    font->get_CharacterWidth(&width);
+    EXPECT_EQ(width, 4.0) << "2 at size 4 is half the size";
 }
 
 TEST(FontTest, NegativeAndNonFiniteSizesAreRefused) {
@@ -570,6 +576,18 @@ TEST(FontTest, CallRecordOfAFontSetUp) {
     base->RecordCalls(nullptr);
     base->put_Size(14);
     EXPECT_THAT(record->Lines(), IsEmpty());
+}
+
+TEST(FontTest, FontCallsShareTheCanvasRecord) {
+    ComPtr<ZKR::ReferenceCanvas> canvas = ZKR::ReferenceCanvas::Create();
+    ComPtr<ReferenceFont> font = ReferenceFont::Create();
+    font->RecordCalls(canvas->SharedRecord());
+    LONG cookie = 0;
+    canvas->SaveState(&cookie);
+    font->put_Size(9.0);
+    canvas->RestoreState(cookie);
+    EXPECT_THAT(canvas->CallsOf({"Font.put_Size", "RestoreState"}),
+                ElementsAre("Font.put_Size(9)", "RestoreState(1)"));
 }
 
 TEST(FontTest, FontsMadeWhileRecordingIsOnRecord) {
