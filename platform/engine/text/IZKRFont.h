@@ -42,16 +42,16 @@ enum : LONG {
 // `unitsPerEm` to the em; the em is the font size. Fields without a name are
 // 0 for every font of the engine.
 struct ZKRFontMetrics {
-    double ascent = 0.0;           // above the baseline
-    double descent = 0.0;          // below the baseline, positive
-    double reserved16[3] = {};     //
+    double ascent = 0.0;   // above the baseline
+    double descent = 0.0;  // below the baseline, positive
+    double reserved16[3] = {};
     double internalLeading = 0.0;  // added to the em for the line cell
     double lineGap = 0.0;          // added to the first line's offset
     double externalLeading = 0.0;  // scales the highlight's extra height
-    double reserved64[22] = {};    //
-    uint8_t reserved240[4] = {};   //
-    int16_t unitsPerEm = 0;        //
-    uint8_t reserved246[2] = {};   //
+    double reserved64[22] = {};
+    uint8_t reserved240[4] = {};
+    int16_t unitsPerEm = 0;  // design units to the em
+    uint8_t reserved246[2] = {};
 };
 static_assert(offsetof(ZKRFontMetrics, ascent) == 0);
 static_assert(offsetof(ZKRFontMetrics, descent) == 8);

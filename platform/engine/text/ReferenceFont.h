@@ -135,6 +135,7 @@ public:
     HRESULT Load(IStream* stream) override;
     HRESULT Save(IStream* stream, BOOL clearDirty) override;
 
+private:
     // Everything a font holds, copied whole by Clone.
     struct State {
         std::u16string name = u"Sans";
@@ -156,7 +157,6 @@ public:
         std::vector<double> coordinates;  // empty, or one per axis
     };
 
-private:
     // Runs `body` under the lock, recorded as `name` with the arguments
     // `args()` gives when a record is set.
     template <class Args, class Body>

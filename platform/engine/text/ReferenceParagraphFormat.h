@@ -47,6 +47,7 @@ public:
     HRESULT Load(IStream* stream) override;
     HRESULT Save(IStream* stream, BOOL clearDirty) override;
 
+private:
     struct State {
         LONG alignment = ZKRAlignmentLeft;
         LONG verticalAlignment = ZKRVerticalAlignmentTop;
@@ -55,7 +56,6 @@ public:
         LONG textDirection = ZKRTextDirectionLeftToRight;
     };
 
-private:
     template <class T>
     HRESULT Read(const T State::*field, T* value) const;
     template <class T>

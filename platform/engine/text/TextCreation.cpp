@@ -10,8 +10,6 @@ namespace {
 
 template <class Itf, class Object>
 HRESULT HandOut(ComPtr<Object> object, Itf** out) {
-    if (!out)
-        return E_POINTER;
     *out = nullptr;
     if (!object)
         return E_OUTOFMEMORY;
