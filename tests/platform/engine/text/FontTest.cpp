@@ -3,11 +3,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <functional>
 #include <limits>
 #include <memory>
+#include <thread>
 
 #include "TextTestSupport.h"
 #include "engine/ClassFactory.h"
@@ -389,6 +391,39 @@ TEST(FontTest, AnotherFamilyDropsCoordinatesAndInstance) {
     font->get_NamedInstanceCount(&counts[2]);
     EXPECT_THAT(counts, ElementsAre(0, 0, 0));
     EXPECT_FALSE(HasNamedInstance(font.Get()));
+}
+
+// Free-threaded: callers on several threads see whole states only, so a
+// coordinate read never meets a family change halfway.
+TEST(FontTest, ConcurrentCallsSeeWholeStates) {
+    ComPtr<ReferenceFont> font = ReferenceFont::Create();
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 2; ++t)
+        threads.emplace_back([&font] {
+            for (int i = 0; i < 2000; ++i) {
+                font->put_Name(B(i % 2 ? u"Sans" : u"Zolt Variable").Get());
+                font->SetVariationCoordinate(B(u"wght").Get(), i);
+                ComPtr<IZKRFont> copy;
+                font->Clone(copy.Put());
+            }
+        });
+    std::atomic<int> torn{0};
+    for (int t = 0; t < 2; ++t)
+        threads.emplace_back([&font, &torn] {
+            for (int i = 0; i < 2000; ++i) {
+                double values[2] = {};
+                const HRESULT hr = font->GetCoordinates(2, values);
+                if (hr == S_OK && (values[1] != 100.0))
+                    ++torn;
+                LONG count = 0;
+                font->get_CoordinateCount(&count);
+                if (count != 0 && count != 2)
+                    ++torn;
+            }
+        });
+    for (std::thread& t : threads)
+        t.join();
+    EXPECT_EQ(torn.load(), 0);
 }
 
 TEST(FontTest, MetricsRecordFieldByField) {
