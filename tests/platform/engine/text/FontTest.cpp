@@ -473,6 +473,8 @@ TEST(FontTest, HighlightHeightEqualsTheSizeAndFirstLineShiftIsSixTenths) {
         const double c = ZKR::GlyphMetrics::c_LineHeight * fontSize;
         const double H = (c / k + 2 * bPrime + a * r) * k;
         EXPECT_DOUBLE_EQ(H, size);
+        EXPECT_DOUBLE_EQ(k, size) << "the highlight's unit is the em";
+        EXPECT_EQ(r, 0.0) << "no extra height above and below";
 
         const double d = ((m.ascent - m.descent) + m.lineGap) * s / u;
         EXPECT_DOUBLE_EQ(d * fontSize, 0.6 * size);
