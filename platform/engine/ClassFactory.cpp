@@ -6,6 +6,7 @@
 #include "engine/color/ColorCreation.h"
 #include "engine/raster/EngineImage.h"
 #include "xmldom/XMLDOM.h"
+#include "engine/text/TextCreation.h"
 
 namespace ZKR {
 
@@ -29,6 +30,13 @@ public:
         return zolt::xml::CreateXMLDOMDocument(document);
     }
     HRESULT CreateImageLoader(IZKRImage** image) override { return CreateEngineImage(image); }
+    HRESULT CreateFont(IZKRFont** font) override { return ZKR::CreateFont(font); }
+    HRESULT CreateParagraphFormat(IZKRParagraphFormat** format) override {
+        return ZKR::CreateParagraphFormat(format);
+    }
+    HRESULT CreateTextFormatting(IZKRTextFormatting** formatting) override {
+        return ZKR::CreateTextFormatting(formatting);
+    }
 };
 
 IZKRClassFactory* EngineFactory() {

@@ -5,6 +5,9 @@
 #include "engine/color/ColorInterfaces.h"
 
 struct IZKRImage;
+struct IZKRFont;
+struct IZKRParagraphFormat;
+struct IZKRTextFormatting;
 
 struct IZKRClassFactory : IUnknown {
     // A new opaque black colour of `kind` (RGB, CMYK, HSV, the hue model or
@@ -16,6 +19,13 @@ struct IZKRClassFactory : IUnknown {
     virtual HRESULT CreateColor7(IZKRColor** color) = 0;
     // A new empty image (engine/raster/IZKRImage.h), filled by its user.
     virtual HRESULT CreateImageLoader(IZKRImage** image) = 0;
+    // A new font, paragraph format and text formatting, each as new
+    // (engine/text: ReferenceFont.h, ReferenceParagraphFormat.h,
+    // ReferenceTextFormatting.h). Slots 14 and 17 are kept for the
+    // formatted text and the engine object.
+    virtual HRESULT CreateFont(IZKRFont** font) = 0;
+    virtual HRESULT CreateParagraphFormat(IZKRParagraphFormat** format) = 0;
+    virtual HRESULT CreateTextFormatting(IZKRTextFormatting** formatting) = 0;
 };
 ZOLT_DECLARE_IID(IZKRClassFactory, "0E53CEC7-969C-48AC-B91E-4E4B2C720988");
 

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "com/ComPtr.h"
+#include "com/StringConversion.h"
 #include "engine/Results.h"
 
 namespace ZKR {
@@ -132,6 +133,19 @@ std::string Point(const Trelmar::DPoint* p) {
     return "(" + Number(p->x) + " " + Number(p->y) + ")";
 }
 
+std::string Text(const char16_t* text) {
+    if (!text)
+        return "null";
+    std::string out = "\"";
+    const int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+    if (size > 1) {
+        std::string utf8(size_t(size), '\0');
+        WideCharToMultiByte(CP_UTF8, 0, text, -1, utf8.data(), size, nullptr, nullptr);
+        out.append(utf8.data(), size_t(size - 1));  // without the terminating zero
+    }
+    return out + "\"";
+}
+
 std::string Code(HRESULT code) {
     struct Named {
         HRESULT code;
@@ -161,40 +175,6 @@ std::string Code(HRESULT code) {
     for (char& c : hex)
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return "0x" + hex;
-}
-
-std::string Quoted(const OLECHAR* text) {
-    std::string out = "\"";
-    auto put = [&](uint32_t c) {
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    };
-    for (const OLECHAR* p = text; p && *p; ++p) {
-        const uint32_t c = *p;
-        const bool high = c >= 0xD800 && c < 0xDC00;
-        const bool low = c >= 0xDC00 && c < 0xE000;
-        if (high && p[1] >= 0xDC00 && p[1] < 0xE000) {
-            put(0x10000 + ((c - 0xD800) << 10) + (p[1] - 0xDC00));
-            ++p;
-        } else {
-            put(high || low ? 0xFFFD : c);  // a lone surrogate
-        }
-    }
-    out += '"';
-    return out;
 }
 
 }  // namespace CanvasFormat

@@ -8,8 +8,8 @@
 // brush and chain are prefixed "Pen.", "Brush.", "BrushEffect." and "Chain.". Numbers are
 // written in their shortest exact form, transformations as
 // "[m11 m12 dx; m21 m22 dy]", rectangles as "{xmin ymin xmax ymax}" or
-// "{empty}", points as "(x y)", strings in double quotes, objects by the name given with Name() or
-// else by their kind ("path", "null").
+// "{empty}", points as "(x y)", strings quoted ("\"Sans\""), objects by the name given with Name()
+// or else by their kind ("path", "null").
 #pragma once
 
 #include <cstdint>
@@ -104,8 +104,8 @@ std::string Matrix(const Trelmar::Transformation2D* transformation);
 std::string Rect(const Trelmar::DRect* rect);
 std::string Point(const Trelmar::DPoint* point);
 std::string Code(HRESULT code);
-// A wide string in double quotes, as UTF-8 ("" for null).
-std::string Quoted(const OLECHAR* text);
+// A string argument: quoted, in UTF-8; "null" for a null string.
+std::string Text(const char16_t* text);
 
 inline std::string Arg(double value) {
     return Number(value);

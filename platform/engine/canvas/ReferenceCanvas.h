@@ -69,6 +69,9 @@ public:
         m_record->FailCall(std::move(name), nth, code, times);
     }
     CanvasCallRecord& Record() { return *m_record; }
+    // The record itself, for engine objects that write into it too (fonts:
+    // ZKR::ReferenceFont::RecordCalls), so one record shows both in order.
+    std::shared_ptr<CanvasCallRecord> SharedRecord() const { return m_record; }
 
     // --- the bracket checker ---
     // Every misordered or unmatched close so far, then every bracket still

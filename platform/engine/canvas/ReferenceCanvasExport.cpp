@@ -29,7 +29,7 @@ HRESULT ReferenceCanvas::CloseExportBracket(const char* kind) {
 }
 
 HRESULT ReferenceCanvas::BeginGroup(LONG group, LONG flag, const OLECHAR* name) {
-    return Run("Export.BeginGroup", Args(group, flag, CanvasFormat::Quoted(name)),
+    return Run("Export.BeginGroup", Args(group, flag, CanvasFormat::Text(name ? name : u"")),
                [&] { return OpenExportBracket(c_Group); });
 }
 

@@ -79,6 +79,13 @@ public:
             loaders.push_back(dynamic_cast<ZKR::EngineImage*>(*image));
         return hr;
     }
+    HRESULT CreateFont(IZKRFont** font) override { return m_engine->CreateFont(font); }
+    HRESULT CreateParagraphFormat(IZKRParagraphFormat** format) override {
+        return m_engine->CreateParagraphFormat(format);
+    }
+    HRESULT CreateTextFormatting(IZKRTextFormatting** formatting) override {
+        return m_engine->CreateTextFormatting(formatting);
+    }
 
     HRESULT loaderFailure = S_OK;
     bool shortBuffers = false;

@@ -208,6 +208,13 @@ public:
     HRESULT CreateImageLoader(IZKRImage** image) override {
         return m_engine->CreateImageLoader(image);
     }
+    HRESULT CreateFont(IZKRFont** font) override { return m_engine->CreateFont(font); }
+    HRESULT CreateParagraphFormat(IZKRParagraphFormat** format) override {
+        return m_engine->CreateParagraphFormat(format);
+    }
+    HRESULT CreateTextFormatting(IZKRTextFormatting** formatting) override {
+        return m_engine->CreateTextFormatting(formatting);
+    }
 
 private:
     ComPtr<IZKRClassFactory> m_engine;
