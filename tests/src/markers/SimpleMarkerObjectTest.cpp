@@ -27,7 +27,8 @@ public:
     std::vector<IZKRBasicMarkerSymbol*> markers;
     int leaves = 0;
 
-    HRESULT VisitMarkerSymbol(IZKRBasicMarkerSymbol* marker, short* children, short* stop) override {
+    HRESULT VisitMarkerSymbol(IZKRBasicMarkerSymbol* marker, short* children,
+                              short* stop) override {
         markers.push_back(marker);
         *children = VARIANT_TRUE;
         *stop = VARIANT_TRUE;
@@ -116,13 +117,13 @@ protected:
     // from the defaults, saved with SaveCanvasState set.
     Bytes ExpectedBlock() {
         Bytes b;
-        b.Put<int16_t>(2);                                    // version
-        b.Put<int16_t>(2).Put<uint8_t>(0).Zeros(16);          // base: disabled, no effect
-        b.Put<int16_t>(3);                                    // marker transformation
+        b.Put<int16_t>(2);                            // version
+        b.Put<int16_t>(2).Put<uint8_t>(0).Zeros(16);  // base: disabled, no effect
+        b.Put<int16_t>(3);                            // marker transformation
         b.Put<int16_t>(3).Put(1.5).Put(-2.5).Put(0.25).Put(0.0).Put(0.5).Put<uint8_t>(1);
-        b.Put<uint8_t>(0);                                    // no frame
+        b.Put<uint8_t>(0);  // no frame
         b.Put(6.0).Put(6.0).Put(0.5).Put(-0.5).Put<uint32_t>(1);
-        b.Zeros(16).Zeros(16);                                // no colours
+        b.Zeros(16).Zeros(16);  // no colours
         b.Put(1.25).Put<uint32_t>(3).Put<uint8_t>(1).Put<uint8_t>(1);
         return b;
     }
@@ -173,9 +174,9 @@ TEST_F(SimpleMarkerObjectTest, TheClassFactoryMakesMarkersAlsoAsAggregates) {
     EXPECT_EQ(clsid, CLSID_ZKRSimpleMarkerSymbol);
 
     ComPtr<Aggregator> outer = MakeComObject<Aggregator>();
-    ASSERT_EQ(factory->CreateInstance(outer->GetUnknown(), iid_of<IUnknown>(),
-                                      outer->m_inner.PutVoid()),
-              S_OK);
+    ASSERT_EQ(
+        factory->CreateInstance(outer->GetUnknown(), iid_of<IUnknown>(), outer->m_inner.PutVoid()),
+        S_OK);
     ComPtr<IZKRSimpleMarkerSymbol> inner = QueryAs<IZKRSimpleMarkerSymbol>(outer->m_inner.Get());
     ASSERT_TRUE(inner);
     // The aggregate's interfaces answer for the outer object.

@@ -115,9 +115,8 @@ TEST_F(SimpleMarkerQueryTest, TestsAreRefusedBeforeAnythingIsPushed) {
     EXPECT_EQ(marker->IntersectTestMarker(nullptr, 1, canvas.Get(), &at, nullptr, 0, 0, &flag),
               E_POINTER);
     ExpectReport("pbResult");
-    EXPECT_EQ(
-        marker->IntersectTestMarker(test.Get(), 1, canvas.Get(), &at, nullptr, 0, 0, nullptr),
-        E_POINTER);
+    EXPECT_EQ(marker->IntersectTestMarker(test.Get(), 1, canvas.Get(), &at, nullptr, 0, 0, nullptr),
+              E_POINTER);
     ExpectReport("Layer <= 0");
     ExpectReport("Layer <= 0");
     EXPECT_EQ(marker->HitTestMarker(&point, 1, canvas.Get(), &at, nullptr, 1, &flag),
@@ -226,9 +225,9 @@ TEST_F(SimpleMarkerQueryTest, TheOutlineIsTheStrokedShapeAtTheCentreOffset) {
         ComPtr<IZKRMultiPath> outline;
         zolt::engine::CreateMultiPath(nullptr, outline.Put());
         Trelmar::Transformation2D copy = c.transform ? *c.transform : Trelmar::Transformation2D();
-        EXPECT_EQ(marker->QueryMarkerOutline(outline.Get(), canvas.Get(),
-                                             c.transform ? &copy : nullptr),
-                  S_OK);
+        EXPECT_EQ(
+            marker->QueryMarkerOutline(outline.Get(), canvas.Get(), c.transform ? &copy : nullptr),
+            S_OK);
         LONG count = 0;
         outline->get_PathCount(&count);
         EXPECT_EQ(count, 1);
@@ -249,9 +248,9 @@ TEST_F(SimpleMarkerQueryTest, AnInvisibleMarkerHasNoOutline) {
 }
 
 TEST_F(SimpleMarkerQueryTest, MarkerBoundsAreTheStrokedExtentAroundTheMappedCentre) {
-    const Trelmar::Transformation2D turned =
-        Trelmar::Transformation2D::Translation(100, 0) * Trelmar::Transformation2D::Rotation(1.0) *
-        Trelmar::Transformation2D::Scaling(3, 3);
+    const Trelmar::Transformation2D turned = Trelmar::Transformation2D::Translation(100, 0) *
+                                             Trelmar::Transformation2D::Rotation(1.0) *
+                                             Trelmar::Transformation2D::Scaling(3, 3);
     struct Case {
         double strokeWidth;
         double height;
@@ -317,9 +316,9 @@ TEST_F(SimpleMarkerQueryTest, TheEstimateIsTheStrokedFrameMovedByTheCentreOffset
     EXPECT_TRUE(toParent == Trelmar::Transformation2D::Translation(3, -2));
     // The caller's transformation follows the offset.
     const Trelmar::Transformation2D twice = Trelmar::Transformation2D::Scaling(2, 2);
-    EXPECT_EQ(marker->QueryBoundsEstimateEx(zoltZKRBoundEstimatePlainGeometry, &twice, &rect,
-                                            &toParent),
-              S_OK);
+    EXPECT_EQ(
+        marker->QueryBoundsEstimateEx(zoltZKRBoundEstimatePlainGeometry, &twice, &rect, &toParent),
+        S_OK);
     EXPECT_TRUE(toParent.Apply({1, 1}) == Trelmar::DPoint(8, -2));
     // A negative width adds nothing.
     Marker()->put_StrokeWidth(-3);
@@ -447,8 +446,7 @@ TEST_F(SimpleMarkerSnapTest, NullArgumentsAreRefusedBeforeAnythingIsStored) {
     ExpectReport("snapSystem");
     EXPECT_EQ(marker->VisualSnapMarker(nullptr, &at, 1, 0, nullptr, 0, &snapped), E_POINTER);
     ExpectReport("at");
-    EXPECT_EQ(marker->VisualSnapMarker(snap.Get(), nullptr, 1, 0, nullptr, 0, &snapped),
-              E_POINTER);
+    EXPECT_EQ(marker->VisualSnapMarker(snap.Get(), nullptr, 1, 0, nullptr, 0, &snapped), E_POINTER);
     ExpectReport("pbSnapped");
     EXPECT_EQ(marker->VisualSnapMarker(snap.Get(), &at, 1, 0, nullptr, 0, nullptr), E_POINTER);
     EXPECT_THAT(snap->Objects(), IsEmpty());
