@@ -60,11 +60,12 @@ HRESULT ZKRSimpleMarkerSymbol::Save(IStream* pStm, BOOL fClearDirty) {
 HRESULT ZKRSimpleMarkerSymbol::Load(IStream* pStm) {
     ZOLT_CHECK_POINTER(pStm);
     return Qon::CallAtBoundary([&] {
+        // Blocks before version 2 do not save the canvas state.
+        m_bSaveCanvasState = 0;
         int16_t version = 0;
         HRESULT hr = ReadBlockVersion(pStm, c_Version, &version);
         if (FAILED(hr))
             return hr;
-        m_bSaveCanvasState = 0;
         hr = LoadSymbolBase(pStm);
         if (SUCCEEDED(hr))
             hr = LoadTransformation(pStm);
