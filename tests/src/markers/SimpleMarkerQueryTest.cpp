@@ -206,6 +206,29 @@ TEST_F(SimpleMarkerQueryTest, PathsAreNeitherHitNorIntersectedByTheMarkerBase) {
     }
 }
 
+TEST_F(SimpleMarkerQueryTest, TheSymbolEntriesReachTheMarkerHooks) {
+    // A multipoint is hit through each marker near the point.
+    ComPtr<IZKRMultiPoint> points = MakeMultiPoint({{10, 10}, {40, 40}});
+    PlaceHitTest({3, 0}, 0.0);
+    Trelmar::DPoint point{10, 10};
+    SHORT hit = 0;
+    EXPECT_EQ(marker->HitTest(&point, 1.0, canvas.Get(), points.Get(), -1, &hit), S_OK);
+    EXPECT_EQ(hit, VARIANT_TRUE);
+    // A path is never hit by the marker base.
+    ComPtr<IZKRPath> path = MakePath({{0, 0}, {10, 0}});
+    point = {5, 0};
+    EXPECT_EQ(marker->HitTest(&point, 1.0, canvas.Get(), path.Get(), -1, &hit), S_FALSE);
+    EXPECT_EQ(hit, VARIANT_FALSE);
+    // The outline of a multipoint has one shape per point.
+    ComPtr<IZKRMultiPath> outline;
+    zolt::engine::CreateMultiPath(nullptr, outline.Put());
+    EXPECT_EQ(marker->QueryOutline(outline.Get(), canvas.Get(), points.Get(), nullptr), S_OK);
+    LONG count = 0;
+    outline->get_PathCount(&count);
+    EXPECT_EQ(count, 2);
+    ExpectRectNear(BoundsOf(outline.Get()), {5, 5, 45, 45});
+}
+
 TEST_F(SimpleMarkerQueryTest, TheOutlineIsTheStrokedShapeAtTheCentreOffset) {
     struct Case {
         double strokeWidth;
