@@ -21,6 +21,7 @@
 #include "ostrivel/IClassID.h"
 #include "ostrivel/IZKRPaintSymbol.h"
 #include "ostrivel/IZKRSimpleFillOp.h"
+#include "ostrivel/IZKRSimpleMarkerSymbol.h"
 #include "ostrivel/IZKRSimpleStrokeOp.h"
 #include "ostrivel/IZKRSymbolProfiler.h"
 #include "ostrivel/Module.h"
@@ -219,6 +220,56 @@ struct Demo {
         // The stroke reaches half its width beyond the geometry.
         Check(squaresBounds == Trelmar::DRect(99, -1, 151, 21), "the multipath's bounds");
     }
+
+    // A simple marker (red fill, dark outline, size 6) at each point of a
+    // five-point multipoint and at the centre of a polygon's bounds.
+    void DrawSimpleMarkers() {
+        std::printf("drawing a simple marker (fill + outline, size 6):\n");
+        ComPtr<IZKRSimpleMarkerSymbol> marker;
+        ComPtr<IZKRColor> red, dark;
+        if (FAILED(Make(CLSID_ZKRSimpleMarkerSymbol, &marker)) ||
+            FAILED(ZKR::CreateRGBColor8(220, 40, 40, 255, red.Put())) ||
+            FAILED(ZKR::CreateRGBColor8(30, 30, 60, 255, dark.Put()))) {
+            Check(false, "creating the simple marker and its colours");
+            return;
+        }
+        ComPtr<IZKRMarkerTransformation> size = marker.As<IZKRMarkerTransformation>();
+        const bool built = size && SUCCEEDED(marker->putref_Color(red.Get())) &&
+                           SUCCEEDED(marker->putref_StrokeColor(dark.Get())) &&
+                           SUCCEEDED(marker->put_StrokeWidth(1.0)) &&
+                           SUCCEEDED(size->put_Height(6.0));
+        Check(built, "setting the marker's colours and size");
+        ComPtr<IZKRMultiPoint> points;
+        ComPtr<IZKRPath> polygon;
+        zolt::engine::CreateMultiPoint(nullptr, points.Put());
+        zolt::engine::CreatePath(nullptr, polygon.Put());
+        ComPtr<ZKR::ReferenceCanvas> canvas = ZKR::ReferenceCanvas::Create();
+        if (!built || !points || !polygon || !canvas) {
+            Check(false, "making the geometries and the canvas");
+            return;
+        }
+        const Trelmar::DPoint at[] = {{0, 0}, {10, 5}, {20, 0}, {30, 5}, {40, 0}};
+        points->Query26(at, LONG(std::size(at)));
+        const Trelmar::DPoint corners[] = {{100, 0}, {140, 0}, {150, 30}, {120, 50}, {90, 30}};
+        polygon->Query72(corners, LONG(std::size(corners)));
+        polygon->CloseFigure();
+        canvas->Name(red.Get(), "red");
+        canvas->Name(dark.Get(), "dark");
+        HRESULT hr = marker->DrawZKRMultiPoint(canvas.Get(), points.Get(), -1);
+        Check(hr == S_OK, "drawing the multipoint");
+        hr = marker->DrawZKRPath(canvas.Get(), polygon.Get(), -1);
+        Check(hr == S_OK, "drawing the polygon");
+        const std::vector<std::string> draws = canvas->CallsOf({"DrawSimpleMarker"});
+        std::printf(
+            "  DrawSimpleMarker calls (position, shape, half size, fill, stroke width, "
+            "stroke):\n");
+        for (const std::string& call : draws)
+            std::printf("    %s\n", call.c_str());
+        Check(draws.size() == 6, "one marker per point and one for the polygon");
+        Check(!draws.empty() && draws.back() == "DrawSimpleMarker((120 25), 0, 3, red, 1, dark)",
+              "the polygon's marker sits at the centre of its bounds");
+        Check(canvas->BracketProblems().empty(), "every canvas bracket is closed");
+    }
 };
 
 }  // namespace
@@ -277,6 +328,7 @@ int main() {
     demo.TryClass("ZKRSimpleMarkerSymbol", CLSID_ZKRSimpleMarkerSymbol);
     demo.TryClass("ZKRTextPainter", CLSID_ZKRTextPainter);
     demo.DrawPaintSymbol();
+    demo.DrawSimpleMarkers();
 
     {
         ComPtr<IClassFactory> factory;

@@ -11,6 +11,7 @@
 #include "core/converters/ZKRGeometryConverterAB.h"
 #include "core/converters/ZKRGeometryConverterBA.h"
 #include "core/geometry/FiguronWrapper.h"
+#include "markers/ZKRSimpleMarkerSymbol.h"
 #include "ostrivel/ClassIds.h"
 #include "painting/ops/ZKRPaintSymbol.h"
 #include "painting/ops/ZKRSimpleFillOp.h"
@@ -68,7 +69,7 @@ const ClassRecord kClassRecords[kModuleClassCount] = {
     {&CLSID_ZKRMultilayerMarkerSymbol, u"ZKRMultilayerMarkerSymbol", ThreadingBoth, Aggregation::Accepted, {&CATID_ZKRSymbols, &CATID_ZKRMarkerSymbols}, ZOLT_NOT_BUILT},  // 34
     {&CLSID_ZKRMarkerSymbol, u"ZKRMarkerSymbol", ThreadingBoth, Aggregation::Accepted, {&CATID_ZKRSymbols, &CATID_ZKRMarkerSymbols}, ZOLT_NOT_BUILT},  // 35
     {&CLSID_ZKRCharacterMarkerSymbol, u"ZKRCharacterMarkerSymbol", ThreadingBoth, Aggregation::Accepted, {&CATID_ZKRSymbols, &CATID_ZKRMarkerSymbols}, ZOLT_NOT_BUILT},  // 36
-    {&CLSID_ZKRSimpleMarkerSymbol, u"ZKRSimpleMarkerSymbol", ThreadingBoth, Aggregation::Accepted, {&CATID_ZKRSymbols, &CATID_ZKRMarkerSymbols}, ZOLT_NOT_BUILT},  // 37
+    {&CLSID_ZKRSimpleMarkerSymbol, u"ZKRSimpleMarkerSymbol", ThreadingBoth, Aggregation::Accepted, {&CATID_ZKRSymbols, &CATID_ZKRMarkerSymbols}, ZOLT_FACTORY(ZKR::ZKRSimpleMarkerSymbol)},  // 37
     {&CLSID_ZKRTextPainter, u"ZKRTextPainter", ThreadingBoth, Aggregation::Refused, {}, ZOLT_NOT_BUILT},  // 38
     {&CLSID_ZKRSnapSystem2D, u"ZKRSnapSystem2D", ThreadingApartment, Aggregation::Accepted, {}, ZOLT_NOT_BUILT},  // 39
     {&CLSID_ZKRSnapResult, u"ZKRSnapResult", ThreadingApartment, Aggregation::Accepted, {}, ZOLT_NOT_BUILT},  // 40

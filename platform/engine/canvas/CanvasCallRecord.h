@@ -52,10 +52,16 @@ public:
     void Name(IUnknown* object, std::string name);
     std::string Label(IUnknown* object, const char* kind) const;
 
+    // Off: calls run their body only, without a line or an injected fault
+    // (a canvas that keeps its state but records nothing, for benchmarks).
+    void SetRecording(bool on) { m_recording = on; }
+
     // Runs one recorded call: appends the line, answers an injected failure,
     // otherwise runs `body`, which never lets an exception out.
     template <class Body>
     HRESULT Run(std::string_view name, std::string_view args, Body&& body) noexcept {
+        if (!m_recording)
+            return RunUnrecorded(std::forward<Body>(body));
         size_t index = 0;
         try {
             index = Append(Line(name, args));
@@ -85,6 +91,17 @@ public:
     std::string CurrentCall() const;
 
 private:
+    template <class Body>
+    static HRESULT RunUnrecorded(Body&& body) noexcept {
+        try {
+            return body();
+        } catch (const std::bad_alloc&) {
+            return E_OUTOFMEMORY;
+        } catch (...) {
+            return E_FAIL;
+        }
+    }
+
     struct Fault {
         std::string name;
         int remainingBefore;  // calls to let through first
@@ -95,6 +112,7 @@ private:
     std::vector<Fault> m_faults;
     std::map<const void*, std::string> m_names;
     size_t m_current = 0;
+    bool m_recording = true;
 };
 
 // Argument formatting of the record.

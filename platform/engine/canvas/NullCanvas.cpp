@@ -1,5 +1,8 @@
 #include "engine/canvas/NullCanvas.h"
 
+#include <memory>
+#include <new>
+
 namespace ZKR {
 
 namespace {
@@ -107,8 +110,18 @@ HRESULT NullBrush::put_Effect(LONG effect) {
 // --- canvas ---
 
 ComPtr<NullCanvas> NullCanvas::Create() noexcept {
-    ComPtr<NullCanvas> canvas = MakeComObject<NullCanvas>();
-    if (canvas && (!canvas->m_pen || !canvas->m_brush))
+    ComPtr<NullCanvas> canvas;
+    try {
+        canvas = MakeComObject<NullCanvas>();
+        if (canvas) {
+            auto record = std::make_shared<CanvasCallRecord>();
+            record->SetRecording(false);
+            canvas->m_chain = MakeComObject<ReferenceTransformationChain>(std::move(record));
+        }
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    if (canvas && (!canvas->m_pen || !canvas->m_brush || !canvas->m_chain))
         return nullptr;
     return canvas;
 }
@@ -151,17 +164,83 @@ HRESULT NullCanvas::get_PageTransformation(Trelmar::Transformation2D* transforma
     return Out(transformation, Trelmar::Transformation2D());
 }
 
-// Only the local transformation is kept, so it is all a push saves.
+// The transformations are all the state kept, so they are what a push saves.
 HRESULT NullCanvas::PushGraphicState(LONG) {
-    m_pushed.push_back(m_local);
+    m_pushed.push_back({m_local, m_text, m_marker});
     return S_OK;
 }
 
 HRESULT NullCanvas::PopGraphicState() {
     if (m_pushed.empty())
         return E_UNEXPECTED;
-    m_local = m_pushed.back();
+    m_local = m_pushed.back().local;
+    m_text = m_pushed.back().text;
+    m_marker = m_pushed.back().marker;
     m_pushed.pop_back();
+    return S_OK;
+}
+
+namespace {
+
+HRESULT Multiply(Trelmar::Transformation2D& target, const Trelmar::Transformation2D* factor,
+                 VARIANT_BOOL after) {
+    if (!factor)
+        return E_POINTER;
+    // As the reference canvas: `after` applies the factor after the target.
+    if (after)
+        target.Append(*factor);
+    else
+        target.Multiply(*factor);
+    return S_OK;
+}
+
+}  // namespace
+
+HRESULT NullCanvas::MultiplyTransformation(const Trelmar::Transformation2D* factor,
+                                           VARIANT_BOOL after) {
+    return Multiply(m_local, factor, after);
+}
+
+HRESULT NullCanvas::get_TextTransformation(Trelmar::Transformation2D* transformation) {
+    return Out(transformation, m_text);
+}
+
+HRESULT NullCanvas::put_TextTransformation(const Trelmar::Transformation2D* transformation) {
+    if (!transformation)
+        return E_POINTER;
+    m_text = *transformation;
+    return S_OK;
+}
+
+HRESULT NullCanvas::ResetTextTransformation() {
+    m_text = Trelmar::Transformation2D();
+    return S_OK;
+}
+
+HRESULT NullCanvas::MultiplyTextTransformation(const Trelmar::Transformation2D* factor,
+                                               VARIANT_BOOL after) {
+    return Multiply(m_text, factor, after);
+}
+
+HRESULT NullCanvas::Multiply61(const Trelmar::Transformation2D* factor, VARIANT_BOOL after) {
+    return Multiply(m_marker, factor, after);
+}
+
+HRESULT NullCanvas::QueryTransformation132(Trelmar::Transformation2D* transformation) {
+    return Out(transformation, m_marker);
+}
+
+HRESULT NullCanvas::get_TransformationChain(IZKRTransformationChain** chain) {
+    if (!chain)
+        return E_POINTER;
+    return ComPtr<IZKRTransformationChain>(m_chain.Get()).CopyTo(chain);
+}
+
+HRESULT NullCanvas::DrawSimpleMarker(const Trelmar::DPoint* position, LONG, double halfSize,
+                                     IZKRColor*, double strokeWidth, IZKRColor*) {
+    if (!position)
+        return E_POINTER;
+    m_sink += position->x + position->y + halfSize + strokeWidth;
     return S_OK;
 }
 

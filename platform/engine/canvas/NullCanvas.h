@@ -1,8 +1,9 @@
 // A canvas that records nothing, for benchmarks (the reference canvas
 // records every call, which would swamp what a benchmark measures). It keeps
 // the little state drawing code reads back (modes, tolerance, visible
-// bounds, the local transformation, a pen and a brush that hold their
-// colours and dashes) and answers E_NOTIMPL for everything else. Its draw
+// bounds, the local, text and marker transformations, a pen and a brush that
+// hold their colours and dashes, a transformation chain that records
+// nothing) and answers E_NOTIMPL for everything else. Its draw
 // calls do nothing, or, with SetReadsGeometry(true), read every vertex of
 // what they are given (the least a rasterising canvas has to do), so that a
 // benchmark can set the drawing code's own cost against work that grows
@@ -16,6 +17,7 @@
 #include "engine/canvas/IZKRBrush.h"
 #include "engine/canvas/IZKRCanvas.h"
 #include "engine/canvas/IZKRPen.h"
+#include "engine/canvas/ReferenceTransformationChain.h"
 #include "engine/color/ColorInterfaces.h"
 #include "engine/geometry/Geometry.h"
 
@@ -103,6 +105,20 @@ public:
     HRESULT DrawPath(IZKRPath* path, LONG paintOp) override;
     HRESULT DrawMultiPath(IZKRMultiPath* multiPath, LONG paintOp) override;
     HRESULT DrawText(LONG paintOp) override;
+    // Reads the position (and the sizes) it is given.
+    HRESULT DrawSimpleMarker(const Trelmar::DPoint* position, LONG shape, double halfSize,
+                             IZKRColor* fillColor, double strokeWidth,
+                             IZKRColor* strokeColor) override;
+    HRESULT get_TransformationChain(IZKRTransformationChain** chain) override;
+    HRESULT get_TextTransformation(Trelmar::Transformation2D* transformation) override;
+    HRESULT put_TextTransformation(const Trelmar::Transformation2D* transformation) override;
+    HRESULT ResetTextTransformation() override;
+    HRESULT MultiplyTextTransformation(const Trelmar::Transformation2D* factor,
+                                       VARIANT_BOOL after) override;
+    HRESULT MultiplyTransformation(const Trelmar::Transformation2D* factor,
+                                   VARIANT_BOOL after) override;
+    HRESULT Multiply61(const Trelmar::Transformation2D* factor, VARIANT_BOOL after) override;
+    HRESULT QueryTransformation132(Trelmar::Transformation2D* transformation) override;
     BOOL Continue(LONG) override { return TRUE; }
 
     // Everything else of the canvas is not needed here.
@@ -114,9 +130,6 @@ public:
     HRESULT get_ColorConversionFlag(VARIANT_BOOL*) override { return E_NOTIMPL; }
     HRESULT get_OverrideFlag(VARIANT_BOOL*) override { return E_NOTIMPL; }
     HRESULT get_OverrideSymbol(IUnknown**) override { return E_NOTIMPL; }
-    HRESULT MultiplyTransformation(const Trelmar::Transformation2D*, VARIANT_BOOL) override {
-        return E_NOTIMPL;
-    }
     HRESULT put_MapTransformation(const Trelmar::Transformation2D*) override { return E_NOTIMPL; }
     HRESULT ResetMapTransformation() override { return E_NOTIMPL; }
     HRESULT OffsetMapTransformation(double, double) override { return E_NOTIMPL; }
@@ -124,7 +137,6 @@ public:
     HRESULT MultiplyPageTransformation(const Trelmar::Transformation2D*, VARIANT_BOOL) override {
         return E_NOTIMPL;
     }
-    HRESULT get_TransformationChain(IZKRTransformationChain**) override { return E_NOTIMPL; }
     HRESULT Reserved26() override { return E_NOTIMPL; }
     HRESULT QueryBounds27(Trelmar::DRect*) override { return E_NOTIMPL; }
     HRESULT Reserved28() override { return E_NOTIMPL; }
@@ -139,10 +151,6 @@ public:
     HRESULT BeginTransparencyGroup(double, LONG, LONG*) override { return E_NOTIMPL; }
     HRESULT SetMaterial(IUnknown*, LONG, LONG*) override { return E_NOTIMPL; }
     HRESULT DrawRect(const Trelmar::DRect*, LONG) override { return E_NOTIMPL; }
-    HRESULT DrawSimpleMarker(const Trelmar::DPoint*, LONG, double, IZKRColor*, double,
-                             IZKRColor*) override {
-        return E_NOTIMPL;
-    }
     HRESULT DrawImage(IZKRCanvasImage*, LONG, LONG, LONG, LONG, const Trelmar::DRect*,
                       LONG) override {
         return E_NOTIMPL;
@@ -155,17 +163,8 @@ public:
     HRESULT Reserved52() override { return E_NOTIMPL; }
     HRESULT Reserved53() override { return E_NOTIMPL; }
     HRESULT Reserved54() override { return E_NOTIMPL; }
-    HRESULT get_TextTransformation(Trelmar::Transformation2D*) override { return E_NOTIMPL; }
-    HRESULT put_TextTransformation(const Trelmar::Transformation2D*) override { return E_NOTIMPL; }
-    HRESULT ResetTextTransformation() override { return E_NOTIMPL; }
-    HRESULT MultiplyTextTransformation(const Trelmar::Transformation2D*, VARIANT_BOOL) override {
-        return E_NOTIMPL;
-    }
     HRESULT Reserved59() override { return E_NOTIMPL; }
     HRESULT Reserved60() override { return E_NOTIMPL; }
-    HRESULT Multiply61(const Trelmar::Transformation2D*, VARIANT_BOOL) override {
-        return E_NOTIMPL;
-    }
     HRESULT Call62(LONG) override { return E_NOTIMPL; }
     HRESULT QueryPathBounds(IZKRGeometry*, LONG, Trelmar::DRect*) override { return E_NOTIMPL; }
     HRESULT FlattenPath(IZKRPath*) override { return E_NOTIMPL; }
@@ -249,7 +248,6 @@ public:
     HRESULT Reserved129() override { return E_NOTIMPL; }
     HRESULT Reserved130() override { return E_NOTIMPL; }
     HRESULT Reserved131() override { return E_NOTIMPL; }
-    HRESULT QueryTransformation132(Trelmar::Transformation2D*) override { return E_NOTIMPL; }
     HRESULT put_Transformation133(const Trelmar::Transformation2D*) override { return E_NOTIMPL; }
     HRESULT Reserved134() override { return E_NOTIMPL; }
     HRESULT put_Flag135(VARIANT_BOOL) override { return E_NOTIMPL; }
@@ -271,10 +269,20 @@ public:
 private:
     HRESULT Read(IZKRGeometry* geometry);
 
+    // What a graphic-state push saves.
+    struct Transformations {
+        Trelmar::Transformation2D local;
+        Trelmar::Transformation2D text;
+        Trelmar::Transformation2D marker;
+    };
+
     ComPtr<IZKRPen> m_pen;
     ComPtr<IZKRBrush> m_brush;
+    ComPtr<ReferenceTransformationChain> m_chain;
     Trelmar::Transformation2D m_local;
-    std::vector<Trelmar::Transformation2D> m_pushed;
+    Trelmar::Transformation2D m_text;
+    Trelmar::Transformation2D m_marker;
+    std::vector<Transformations> m_pushed;
     LONG m_cookies = 0;
     bool m_readsGeometry = false;
     double m_sink = 0.0;
