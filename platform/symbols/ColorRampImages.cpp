@@ -97,7 +97,7 @@ HRESULT MakeRampImage(Shape shape, IZKRColorRamp* ramp, int size, const Settings
         ComPtr<EngineImage> made = EngineImage::Create();
         if (!made)
             return E_OUTOFMEMORY;
-        hr = made->Assign(std::move(raster));
+        hr = made->AssignPixels(std::move(raster));
         if (FAILED(hr))
             return hr;
         *image = made.Detach();

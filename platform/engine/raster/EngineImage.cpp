@@ -41,7 +41,7 @@ HRESULT EngineImage::Take(RasterPixels&& raster) {
     return S_OK;
 }
 
-HRESULT EngineImage::Assign(RasterPixels raster) {
+HRESULT EngineImage::AssignPixels(RasterPixels raster) {
     if (!raster.HasRasterSize() || raster.rgba.size() != raster.ByteCount())
         return E_INVALIDARG;
     const HRESULT hr = Take(std::move(raster));
@@ -169,7 +169,7 @@ HRESULT EngineImage::LoadFromStream(LPCOLESTR format, IStream* stream, ULONGLONG
     RasterPixels raster;
     HRESULT hr = ReadZkrb(stream, size, &raster);
     if (SUCCEEDED(hr))
-        hr = Assign(std::move(raster));
+        hr = AssignPixels(std::move(raster));
     if (SUCCEEDED(hr))
         m_loadFlag = flag;
     return hr;

@@ -25,7 +25,7 @@ public:
 
     // Replaces the image by the raster, which must have an acceptable size
     // and all its bytes (E_INVALIDARG otherwise); the mask is cleared.
-    HRESULT Assign(RasterPixels raster);
+    HRESULT AssignPixels(RasterPixels raster);
 
     // IZKRImage
     HRESULT get_IsEmpty(VARIANT_BOOL* empty) override;

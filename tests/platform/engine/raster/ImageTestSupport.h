@@ -62,7 +62,7 @@ inline ComPtr<ZKR::EngineImage> ImageOf(uint32_t width, uint32_t height, std::ve
     raster.resolutionY = ry;
     raster.rgba = std::move(rgba);
     ComPtr<ZKR::EngineImage> image = ZKR::EngineImage::Create();
-    EXPECT_EQ(image->Assign(std::move(raster)), S_OK);
+    EXPECT_EQ(image->AssignPixels(std::move(raster)), S_OK);
     return image;
 }
 
