@@ -33,6 +33,11 @@ public:
 
     // The current thread's depth (tests).
     static int Depth() noexcept;
+    // How many guards this thread has refused so far. A composite that calls
+    // many children compares it before and after a child's call: a change
+    // means the bound was hit below, and the composite stops there instead
+    // of running every remaining branch down to the bound again.
+    static unsigned Refusals() noexcept;
 
 private:
     bool m_entered;
