@@ -19,8 +19,9 @@ inline constexpr int kMaxNestingDepth = 64;
 
 class NestingGuard {
 public:
-    // Enters one level; beyond the bound it reports "nesting depth" and the
-    // guard is not entered (it then leaves nothing at its end).
+    // Enters one level; beyond the bound the guard is not entered (it then
+    // leaves nothing at its end) and reports "nesting depth", once until the
+    // outermost guard of the thread ends.
     NestingGuard() noexcept;
     ~NestingGuard();
     NestingGuard(const NestingGuard&) = delete;

@@ -38,6 +38,7 @@ HRESULT ZKRHatchPattern::QueryModifiedGSFlags(LONG* pGraphicStateMask) {
     const NestingGuard nesting;
     if (!nesting)
         return nesting.Failure();
+    const unsigned refusals = NestingGuard::Refusals();
     for (LONG i = 0; i < m_strokes.Count(); ++i) {
         IZKRSimplePaintingOp* op = m_strokes.At(i);
         if (op == nullptr)
@@ -45,6 +46,9 @@ HRESULT ZKRHatchPattern::QueryModifiedGSFlags(LONG* pGraphicStateMask) {
         LONG flags = 0;
         if (SUCCEEDED(op->QueryModifiedGSFlags(&flags)))
             *pGraphicStateMask |= flags;
+        // The bound was hit below: the other strokes would lead there again.
+        if (NestingGuard::Refusals() != refusals)
+            return NestingGuard::Failure();
     }
     return S_OK;
 }
@@ -55,6 +59,7 @@ HRESULT ZKRHatchPattern::IsVisible(short* pbVisible) {
     const NestingGuard nesting;
     if (!nesting)
         return nesting.Failure();
+    const unsigned refusals = NestingGuard::Refusals();
     for (LONG i = 0; i < m_strokes.Count(); ++i) {
         IZKRSimplePaintingOp* op = m_strokes.At(i);
         VARIANT_BOOL visible = VARIANT_FALSE;
@@ -63,6 +68,8 @@ HRESULT ZKRHatchPattern::IsVisible(short* pbVisible) {
                 *pbVisible = VARIANT_TRUE;
             return S_OK;
         }
+        if (NestingGuard::Refusals() != refusals)
+            return NestingGuard::Failure();
     }
     return S_FALSE;
 }
