@@ -1,5 +1,7 @@
 #include "engine/canvas/NullCanvas.h"
 
+#include "engine/geometry/Engine.h"
+
 namespace ZKR {
 
 namespace {
@@ -152,6 +154,16 @@ HRESULT NullCanvas::get_PageTransformation(Trelmar::Transformation2D* transforma
 }
 
 // Only the local transformation is kept, so it is all a push saves.
+HRESULT NullCanvas::get_Engine(IZKREngine** engine) {
+    if (!engine)
+        return E_POINTER;
+    *engine = zolt::engine::ProcessEngine();
+    if (!*engine)
+        return E_OUTOFMEMORY;
+    (*engine)->AddRef();
+    return S_OK;
+}
+
 HRESULT NullCanvas::PushGraphicState(LONG) {
     m_pushed.push_back(m_local);
     return S_OK;

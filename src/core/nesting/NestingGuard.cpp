@@ -9,7 +9,7 @@ thread_local int t_depth = 0;
 thread_local unsigned t_refusals = 0;
 // Whether this call from outside (depth above 0) has reported already.
 thread_local bool t_reported = false;
-}
+}  // namespace
 
 NestingGuard::NestingGuard() noexcept : m_entered(t_depth < kMaxNestingDepth) {
     if (m_entered) {

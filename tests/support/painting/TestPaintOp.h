@@ -78,7 +78,7 @@ public:
     LONG gsFlags = 0;
     bool clips = false;
     bool visible = true;
-    double scale = 1.0;  // the product of the factors Scale was given
+    double scale = 1.0;                     // the product of the factors Scale was given
     std::vector<PaintPathCall> paintPaths;  // every PaintPath, in order
     // The canvas whose local transformation PaintPath notes, read without
     // a call so that the record stays as it was (not counted: tests hold it).

@@ -109,7 +109,7 @@ TEST_P(HatchPhaseTest, ThePageOriginPlacesTheLines) {
 
 INSTANTIATE_TEST_SUITE_P(
     Origins, HatchPhaseTest,
-    ::testing::Values(PhaseCase{25.0, {-15, -5, 5, 15, 25, 35}},  // 2.5: phase -0.5
+    ::testing::Values(PhaseCase{25.0, {-15, -5, 5, 15, 25, 35}},   // 2.5: phase -0.5
                       PhaseCase{-25.0, {-15, -5, 5, 15, 25, 35}},  // -2.5: phase -0.5
                       PhaseCase{-20.0, {-10, 0, 10, 20, 30}},      // whole: phase 0
                       PhaseCase{3.0, {-17, -7, 3, 13, 23, 33}}));  // 0.3: phase -0.7
@@ -203,8 +203,8 @@ TEST_P(HatchFillCaseTest, AnswersAndLeavesTheCanvasTidy) {
     ASSERT_EQ(hatch->get_StrokeCollection(strokes.Put()), S_OK);
     const ComPtr<TestPaintOp> failing = TestPaintOp::Stroke("F");
     const auto load = [&](double separation) {
-        ASSERT_EQ(QueryAs<IPersistStream>(hatch.Get())->Load(
-                      StreamOn(BlockWithSeparation(separation)).Get()),
+        ASSERT_EQ(QueryAs<IPersistStream>(hatch.Get())
+                      ->Load(StreamOn(BlockWithSeparation(separation)).Get()),
                   S_OK);
         ASSERT_EQ(strokes->Add(static_cast<IZKRSimplePaintingOp*>(stroke.Get())), S_OK);
     };
@@ -266,13 +266,25 @@ INSTANTIATE_TEST_SUITE_P(
         FillCase{"failed push", Arrange::FailedPush, E_ACCESSDENIED, 0, 0, {}},
         FillCase{"failing stroke ignored", Arrange::FailingStrokeFirst, S_OK, 1, 5, {}},
         // A singular hatch matrix maps the rectangle to one point: one line.
-        FillCase{"loaded separation 0", Arrange::LoadedZeroSeparation, S_OK, 1, 1,
-                 {"m_Separation > 0"}},
-        FillCase{"loaded separation 1e-12", Arrange::LoadedTinySeparation, ZKR_E_OUTOFRANGE, 1,
-                 0, {"lineCount <= c_MaxLineCount"}},
-        FillCase{"loaded separation NaN", Arrange::LoadedNaNSeparation, ZKR_E_OUTOFRANGE, 1, 0,
+        FillCase{
+            "loaded separation 0", Arrange::LoadedZeroSeparation, S_OK, 1, 1, {"m_Separation > 0"}},
+        FillCase{"loaded separation 1e-12",
+                 Arrange::LoadedTinySeparation,
+                 ZKR_E_OUTOFRANGE,
+                 1,
+                 0,
+                 {"lineCount <= c_MaxLineCount"}},
+        FillCase{"loaded separation NaN",
+                 Arrange::LoadedNaNSeparation,
+                 ZKR_E_OUTOFRANGE,
+                 1,
+                 0,
                  {"m_Separation > 0", "lineCount <= c_MaxLineCount"}},
-        FillCase{"infinite rectangle", Arrange::InfiniteRectangle, ZKR_E_OUTOFRANGE, 1, 0,
+        FillCase{"infinite rectangle",
+                 Arrange::InfiniteRectangle,
+                 ZKR_E_OUTOFRANGE,
+                 1,
+                 0,
                  {"lineCount <= c_MaxLineCount"}}));
 
 TEST_F(HatchFillRectTest, NullArgumentsAreReported) {

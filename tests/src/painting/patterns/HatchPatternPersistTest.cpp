@@ -39,10 +39,10 @@ protected:
     }
     // Version 1 with one empty slot, rotation 0.25, separation 2.5, offsets 1 and -2.
     static std::vector<uint8_t> ExpectedBlock() {
-        std::vector<uint8_t> bytes = {1, 0,          // version
-                                      1, 0, 1, 0,    // collection block and collection versions
-                                      1, 0, 0, 0};   // one slot
-        bytes.insert(bytes.end(), 16, 0);            // the empty slot: the null class identifier
+        std::vector<uint8_t> bytes = {1, 0,         // version
+                                      1, 0, 1, 0,   // collection block and collection versions
+                                      1, 0, 0, 0};  // one slot
+        bytes.insert(bytes.end(), 16, 0);           // the empty slot: the null class identifier
         Append(bytes, 0.25);
         Append(bytes, 2.5);
         Append(bytes, 1.0);

@@ -79,10 +79,10 @@ TEST_F(HatchRealOpsTest, AFillOpClipsToThePolygonAndEachStrokePaintsEveryLine) {
     }
     expected.push_back("PopGraphicState");
     expected.push_back("RestoreState(1)");
-    EXPECT_THAT(canvas->CallsOf({"BeginClip", "RestoreState", "PushGraphicState", "PopGraphicState",
-                                 "put_Transformation", "Pen.put_Width", "Pen.put_DashOffset",
-                                 "DrawPath"}),
-                ElementsAreArray(expected));
+    EXPECT_THAT(
+        canvas->CallsOf({"BeginClip", "RestoreState", "PushGraphicState", "PopGraphicState",
+                         "put_Transformation", "Pen.put_Width", "Pen.put_DashOffset", "DrawPath"}),
+        ElementsAreArray(expected));
     EXPECT_THAT(canvas->BracketProblems(), IsEmpty());
 }
 
