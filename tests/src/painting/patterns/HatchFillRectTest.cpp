@@ -93,6 +93,10 @@ struct PhaseCase {
     std::vector<double> ys;
 };
 
+void PrintTo(const PhaseCase& c, std::ostream* os) {
+    *os << "page origin y " << c.pageDy;
+}
+
 class HatchPhaseTest : public HatchTest, public ::testing::WithParamInterface<PhaseCase> {};
 
 // The lines keep their place relative to the page's origin: its hatch y
