@@ -24,7 +24,8 @@ constexpr uint32_t kMaxBstrChars = 0x7FFFFFFFu;
 // Characters read per step when the stream cannot say how much it holds.
 constexpr uint32_t kBstrChunkChars = 32 * 1024;
 
-// Objects nested inside one another that one thread may be loading at once.
+// Objects nested inside one another that one thread may be loading (or
+// saving) at once.
 constexpr int kMaxNestedLoads = 64;
 thread_local int t_nestedLoads = 0;
 
