@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -18,8 +19,10 @@
 #include "engine/color/ColorCreation.h"
 #include "engine/geometry/Engine.h"
 #include "ostrivel/ClassIds.h"
+#include "ostrivel/Collections.h"
 #include "ostrivel/IClassID.h"
 #include "ostrivel/IZKRPaintSymbol.h"
+#include "ostrivel/IZKRPattern.h"
 #include "ostrivel/IZKRSimpleFillOp.h"
 #include "ostrivel/IZKRSimpleMarkerSymbol.h"
 #include "ostrivel/IZKRSimpleStrokeOp.h"
@@ -268,6 +271,69 @@ struct Demo {
         Check(draws.size() == 6, "one marker per point and one for the polygon");
         Check(!draws.empty() && draws.back() == "DrawSimpleMarker((120 25), 0, 3, red, 1, dark)",
               "the polygon's marker sits at the centre of its bounds");
+    }
+
+    // A paint symbol whose fill paints a 45 degree hatch of thin dark lines
+    // 6 apart into the same polygon: the fill clips to the polygon and the
+    // hatch strokes each line across the polygon's bounds.
+    void DrawHatchedPolygon() {
+        std::printf("drawing a polygon filled with a 45 degree hatch:\n");
+        ComPtr<IZKRPaintSymbol> symbol;
+        ComPtr<IZKRSimpleFillOp> fill;
+        ComPtr<IZKRHatchPattern> hatch;
+        ComPtr<IZKRSimpleStrokeOp> line;
+        if (FAILED(Make(CLSID_ZKRPaintSymbol, &symbol)) ||
+            FAILED(Make(CLSID_ZKRSimpleFillOp, &fill)) ||
+            FAILED(Make(CLSID_ZKRHatchPattern, &hatch)) ||
+            FAILED(Make(CLSID_ZKRSimpleStrokeOp, &line))) {
+            Check(false, "creating the paint symbol, the fill, the hatch and its stroke");
+            return;
+        }
+        ComPtr<IZKRPattern> dark = Solid(30, 30, 60);
+        ComPtr<IZKRSimplePaintingOpCollection> strokes;
+        ComPtr<IZKRPaintingOpCollection> ops;
+        const bool built = dark && SUCCEEDED(line->putref_Pattern(dark.Get())) &&
+                           SUCCEEDED(line->put_Width(1.0)) &&
+                           SUCCEEDED(hatch->put_Rotation(std::numbers::pi / 4)) &&
+                           SUCCEEDED(hatch->put_Separation(6.0)) &&
+                           SUCCEEDED(hatch->get_StrokeCollection(strokes.Put())) &&
+                           SUCCEEDED(strokes->Add(line.Get())) &&
+                           SUCCEEDED(fill->putref_Pattern(hatch.Get())) &&
+                           SUCCEEDED(symbol->get_PaintingOpCollection(ops.Put())) &&
+                           SUCCEEDED(ops->Add(fill.Get()));
+        Check(built, "putting the hatched fill into the symbol");
+        if (!built)
+            return;
+
+        ComPtr<IZKRPath> polygon;
+        zolt::engine::CreatePath(nullptr, polygon.Put());
+        ComPtr<ZKR::ReferenceCanvas> canvas = ZKR::ReferenceCanvas::Create();
+        if (!polygon || !canvas) {
+            Check(false, "making the polygon and the reference canvas");
+            return;
+        }
+        const Trelmar::DPoint corners[] = {{0, 0}, {40, 0}, {50, 30}, {20, 50}, {-10, 30}};
+        polygon->Query72(corners, LONG(std::size(corners)));
+        polygon->CloseFigure();
+        canvas->Name(polygon.Get(), "polygon");
+        Check(symbol->SetupCanvas(canvas.Get()) == S_OK, "SetupCanvas");
+        Check(symbol->DrawZKRPath(canvas.Get(), polygon.Get(), -1) == S_OK,
+              "drawing the hatched polygon");
+
+        const std::vector<std::string> outline =
+            canvas->CallsOf({"BeginClip", "PushGraphicState", "put_Transformation",
+                             "PopGraphicState", "RestoreState"});
+        std::printf("  clip and hatch space:\n");
+        for (const std::string& call : outline)
+            std::printf("    %s\n", call.c_str());
+        const std::vector<std::string> lines = canvas->CallsOf({"DrawPath"});
+        const auto stroked = std::count(lines.begin(), lines.end(), "DrawPath(path, 2)");
+        std::printf("  hatch lines stroked: %ld\n", long(stroked));
+        // The bounds (-10 0 50 50), grown by the stroke's half width, span
+        // hatch y from -6.01 to 7.19: lines -7 to 7.
+        Check(stroked == 15, "fifteen hatch lines cross the polygon's bounds");
+        Check(std::find(lines.begin(), lines.end(), "DrawPath(polygon, 1)") != lines.end(),
+              "the polygon is drawn into the clip");
         Check(canvas->BracketProblems().empty(), "every canvas bracket is closed");
     }
 };
@@ -325,10 +391,12 @@ int main() {
     demo.TryClass("FiguronWrapper", CLSID_FiguronWrapper);
     demo.TryClass("ZKRSimpleFillOp", CLSID_ZKRSimpleFillOp);
     demo.TryClass("ZKRPaintSymbol", CLSID_ZKRPaintSymbol);
+    demo.TryClass("ZKRHatchPattern", CLSID_ZKRHatchPattern);
     demo.TryClass("ZKRSimpleMarkerSymbol", CLSID_ZKRSimpleMarkerSymbol);
     demo.TryClass("ZKRTextPainter", CLSID_ZKRTextPainter);
     demo.DrawPaintSymbol();
     demo.DrawSimpleMarkers();
+    demo.DrawHatchedPolygon();
 
     {
         ComPtr<IClassFactory> factory;

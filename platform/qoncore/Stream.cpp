@@ -24,7 +24,8 @@ constexpr uint32_t kMaxBstrChars = 0x7FFFFFFFu;
 // Characters read per step when the stream cannot say how much it holds.
 constexpr uint32_t kBstrChunkChars = 32 * 1024;
 
-// Objects nested inside one another that one thread may be loading at once.
+// Objects nested inside one another that one thread may be loading (or
+// saving) at once.
 constexpr int kMaxNestedLoads = 64;
 thread_local int t_nestedLoads = 0;
 
@@ -34,6 +35,20 @@ public:
     ~NestedLoad() { --t_nestedLoads; }
     NestedLoad(const NestedLoad&) = delete;
     NestedLoad& operator=(const NestedLoad&) = delete;
+};
+
+// The same bound for saves, so that whatever saves also loads, and a graph
+// that leads back into itself ends. Counted apart from the composites' own
+// nesting bound, which their Save enters as well: one shared counter would
+// halve the depth that either allows.
+thread_local int t_nestedSaves = 0;
+
+class NestedSave {
+public:
+    NestedSave() { ++t_nestedSaves; }
+    ~NestedSave() { --t_nestedSaves; }
+    NestedSave(const NestedSave&) = delete;
+    NestedSave& operator=(const NestedSave&) = delete;
 };
 
 // The bytes between the stream's position and its end, when it can tell.
@@ -157,6 +172,11 @@ HRESULT SaveObject(IStream* stream, IUnknown* object, BOOL clearDirty) {
         return hr;
     // GUID_NULL would read back as "no object": the object would be lost.
     ZOLT_CHECK(clsid != GUID_NULL, E_FAIL);
+    if (t_nestedSaves >= kMaxNestedLoads) {
+        ZOLT_REPORT_MSG("nesting depth", "objects nested too deeply to save");
+        return E_FAIL;
+    }
+    const NestedSave nested;
     hr = QonStreamWrite(stream, clsid);
     if (FAILED(hr))
         return hr;

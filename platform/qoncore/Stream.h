@@ -53,6 +53,9 @@ HRESULT QonStreamReadBstr(IStream* stream, BSTR* text);
 // Objects: the class identifier (16 bytes), then the object's own
 // IPersistStream block, saved with clear-dirty; GUID_NULL stands for a null
 // object. An object without IPersistStream is E_NOINTERFACE (reported).
+// Nested saves are bounded as nested loads are (64 deep per thread): the
+// object beyond the bound writes nothing and fails with E_FAIL and the
+// report "nesting depth", and so does every save around it.
 HRESULT SaveObject(IStream* stream, IUnknown* object);
 // The same with the caller's clear-dirty flag handed to the object's Save.
 HRESULT SaveObject(IStream* stream, IUnknown* object, BOOL clearDirty);

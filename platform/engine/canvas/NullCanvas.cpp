@@ -3,6 +3,8 @@
 #include <memory>
 #include <new>
 
+#include "engine/geometry/Engine.h"
+
 namespace ZKR {
 
 namespace {
@@ -162,6 +164,16 @@ HRESULT NullCanvas::get_MapTransformation(Trelmar::Transformation2D* transformat
 
 HRESULT NullCanvas::get_PageTransformation(Trelmar::Transformation2D* transformation) {
     return Out(transformation, Trelmar::Transformation2D());
+}
+
+HRESULT NullCanvas::get_Engine(IZKREngine** engine) {
+    if (!engine)
+        return E_POINTER;
+    *engine = zolt::engine::ProcessEngine();
+    if (!*engine)
+        return E_OUTOFMEMORY;
+    (*engine)->AddRef();
+    return S_OK;
 }
 
 // The transformations are all the state kept, so they are what a push saves.

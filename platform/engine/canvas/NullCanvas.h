@@ -122,7 +122,8 @@ public:
     BOOL Continue(LONG) override { return TRUE; }
 
     // Everything else of the canvas is not needed here.
-    HRESULT get_Engine(IZKREngine**) override { return E_NOTIMPL; }
+    // The process's engine, for the paths drawing code makes.
+    HRESULT get_Engine(IZKREngine** engine) override;
     HRESULT get_DeviceSettings(IZKRDeviceSettings**) override { return E_NOTIMPL; }
     HRESULT get_FlipY(VARIANT_BOOL*) override { return E_NOTIMPL; }
     HRESULT put_FlipY(VARIANT_BOOL) override { return E_NOTIMPL; }

@@ -19,8 +19,9 @@ inline constexpr int kMaxNestingDepth = 64;
 
 class NestingGuard {
 public:
-    // Enters one level; beyond the bound it reports "nesting depth" and the
-    // guard is not entered (it then leaves nothing at its end).
+    // Enters one level; beyond the bound the guard is not entered (it then
+    // leaves nothing at its end) and reports "nesting depth", once until the
+    // outermost guard of the thread ends.
     NestingGuard() noexcept;
     ~NestingGuard();
     NestingGuard(const NestingGuard&) = delete;
@@ -33,6 +34,11 @@ public:
 
     // The current thread's depth (tests).
     static int Depth() noexcept;
+    // How many guards this thread has refused so far. A composite that calls
+    // many children compares it before and after a child's call: a change
+    // means the bound was hit below, and the composite stops there instead
+    // of running every remaining branch down to the bound again.
+    static unsigned Refusals() noexcept;
 
 private:
     bool m_entered;

@@ -158,6 +158,23 @@ TEST_F(ObjectStream, RefusesNullArgumentsAndObjectsThatDoNotPersist) {
     EXPECT_EQ(Size(), 0u);
 }
 
+// A stream holding a chain of `depth` nodes. Saves stop at 64 nested
+// objects, so the levels above 64 are written by hand (value 0, no name).
+HRESULT SaveChain(IStream* stream, int depth) {
+    for (int level = 64; level < depth; ++level) {
+        HRESULT hr = Qon::QonStreamWrite(stream, zolt_test::CLSID_TestNode);
+        if (SUCCEEDED(hr))
+            hr = Qon::QonStreamWrite(stream, int16_t(1));
+        if (SUCCEEDED(hr))
+            hr = Qon::QonStreamWrite(stream, int32_t(0));
+        if (SUCCEEDED(hr))
+            hr = Qon::QonStreamWriteBstr(stream, nullptr);
+        if (FAILED(hr))
+            return hr;
+    }
+    return Qon::SaveObject(stream, Chain(depth < 64 ? depth : 64).Get());
+}
+
 // At most 64 objects nested inside one another load on one thread; the 65th
 // is refused with a report, and the limit holds afresh for the next load.
 TEST_F(ObjectStream, NestingIsBoundedAt64Objects) {
@@ -169,7 +186,7 @@ TEST_F(ObjectStream, NestingIsBoundedAt64Objects) {
         SCOPED_TRACE(c.depth);
         ComPtr<IStream> stream;
         ASSERT_EQ(ZKR::CreateMemoryStream(stream.Put()), S_OK);
-        ASSERT_EQ(Qon::SaveObject(stream.Get(), Chain(c.depth).Get()), S_OK);
+        ASSERT_EQ(SaveChain(stream.Get(), c.depth), S_OK);
         LARGE_INTEGER start{};
         stream->Seek(start, STREAM_SEEK_SET, nullptr);
 
@@ -183,6 +200,30 @@ TEST_F(ObjectStream, NestingIsBoundedAt64Objects) {
             EXPECT_FALSE(loaded);
             EXPECT_EQ(capture.Count(), 1u);
         }
+    }
+}
+
+// Saves have the same bound, so that whatever saves also loads: the 65th
+// nested object is refused with "nesting depth" and writes nothing of its
+// own, and the bound holds afresh for the next save.
+TEST_F(ObjectStream, SavesAreBoundedAt64ObjectsLikeLoads) {
+    const struct {
+        int depth;
+        HRESULT expected;
+    } cases[] = {{64, S_OK}, {65, E_FAIL}, {64, S_OK}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.depth);
+        ComPtr<IStream> stream;
+        ASSERT_EQ(ZKR::CreateMemoryStream(stream.Put()), S_OK);
+        zolt::AssertCapture capture;
+        EXPECT_EQ(Qon::SaveObject(stream.Get(), Chain(c.depth).Get()), c.expected);
+        EXPECT_EQ(capture.Count(), SUCCEEDED(c.expected) ? 0u : 1u);
+        EXPECT_EQ(capture.Reported("nesting depth"), FAILED(c.expected));
+        STATSTG stat{};
+        stream->Stat(&stat, STATFLAG_NONAME);
+        // Each node writes 16 + 2 + 4 + 4 bytes before its child; the
+        // innermost of 64 adds the null child's 16.
+        EXPECT_EQ(stat.cbSize.QuadPart, 64u * 26u + (SUCCEEDED(c.expected) ? 16u : 0u));
     }
 }
 

@@ -43,9 +43,20 @@ HRESULT TestPaintOp::QueryModifiedGSFlags(LONG* pGraphicStateMask) {
     return hr;
 }
 
-HRESULT TestPaintOp::PaintPath(IZKRCanvas* piCanvas, IZKRPath* piPath, Trelmar::DRect*, double) {
+HRESULT TestPaintOp::PaintPath(IZKRCanvas* piCanvas, IZKRPath* piPath, Trelmar::DRect* pClip,
+                               double HatchPatternOffset) {
     const HRESULT hr = Called("PaintPath", DescribeGeometry(piPath));
-    return piCanvas && piPath ? hr : E_POINTER;
+    if (!piCanvas || !piPath)
+        return E_POINTER;
+    PaintPathCall call;
+    piPath->QueryBounds(&call.path);
+    if (watched)
+        call.local = watched->Transformations().local;
+    if (pClip)
+        call.clip = *pClip;
+    call.offset = HatchPatternOffset;
+    paintPaths.push_back(call);
+    return hr;
 }
 
 HRESULT TestPaintOp::PaintMultiPath(IZKRCanvas* piCanvas, IZKRMultiPath* piPath) {

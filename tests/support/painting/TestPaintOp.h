@@ -10,6 +10,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "engine/canvas/IZKRCanvas.h"
 #include "ostrivel/Collections.h"
@@ -21,6 +22,16 @@
 #include "support/visitors/TestObject.h"
 
 namespace ZKRTest {
+
+// What one PaintPath was given: the path's bounds in its own coordinates,
+// the local transformation of the watched canvas at the call (identity when
+// none is watched), the clip (empty for none) and the hatch pattern offset.
+struct PaintPathCall {
+    Trelmar::DRect path;
+    Trelmar::Transformation2D local;
+    Trelmar::DRect clip;
+    double offset = 0.0;
+};
 
 class TestPaintOp final
     : public zolt::test::TestObject<TestPaintOp, IZKRSimplePaintingOp, IZKRDrawOptimizer,
@@ -67,7 +78,11 @@ public:
     LONG gsFlags = 0;
     bool clips = false;
     bool visible = true;
-    double scale = 1.0;  // the product of the factors Scale was given
+    double scale = 1.0;                     // the product of the factors Scale was given
+    std::vector<PaintPathCall> paintPaths;  // every PaintPath, in order
+    // The canvas whose local transformation PaintPath notes, read without
+    // a call so that the record stays as it was (not counted: tests hold it).
+    ZKR::ReferenceCanvas* watched = nullptr;
 
     // IZKRPaintingOp
     HRESULT get_Type(zoltZKRPaintingOp* pType) override;

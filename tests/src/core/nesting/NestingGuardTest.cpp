@@ -44,4 +44,20 @@ TEST(NestingGuardTest, ARefusedGuardLeavesNothingAndTheDepthIsPerThread) {
     EXPECT_EQ(ZKR::NestingGuard::Failure(), E_FAIL);
 }
 
+// A cycle with two branches is refused on each: every refusal is counted,
+// and reported once until the outermost guard ends.
+TEST(NestingGuardTest, EachRefusalIsCountedAndReportedOncePerOutermostCall) {
+    zolt::AssertCapture capture;
+    const unsigned before = ZKR::NestingGuard::Refusals();
+    {
+        ZKR::NestingGuard outer;
+        EXPECT_EQ(RecurseUntilRefused(1000), 64);
+        EXPECT_EQ(RecurseUntilRefused(1000), 64);
+    }
+    EXPECT_EQ(ZKR::NestingGuard::Refusals(), before + 2);
+    EXPECT_EQ(capture.Count(), 1u);
+    EXPECT_EQ(RecurseUntilRefused(1000), 65);
+    EXPECT_EQ(capture.Count(), 2u);
+}
+
 }  // namespace

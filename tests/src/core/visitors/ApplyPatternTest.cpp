@@ -135,6 +135,27 @@ TEST_F(ApplyPatternTest, AHatchPatternsStrokesUnderAFillTakeTheColour) {
     EXPECT_EQ(SolidColorOf(blue.Get()), kRed);
 }
 
+TEST_F(ApplyPatternTest, TheRealHatchsStrokesUnderAFillTakeTheColourAndANullColourRemovesIt) {
+    auto fill = TestFillOp::Make();
+    const ComPtr<IZKRHatchPattern> hatch = RealHatch();
+    const ComPtr<IZKRSimpleStrokeOp> bare = RealStroke();
+    const ComPtr<IZKRSimpleStrokeOp> blue = RealStroke(1.0, Solid(m_blue.Get()).Get());
+    AddStroke(hatch.Get(), bare.Get());
+    AddStroke(hatch.Get(), nullptr);
+    AddStroke(hatch.Get(), blue.Get());
+    fill->SetPattern(hatch.Get());
+
+    Apply(Unk(fill), m_red.Get(), ZKR::c_ApplyToFills);
+    EXPECT_EQ(RealStrokeColor(bare.Get()), kRed);
+    EXPECT_EQ(RealStrokeColor(blue.Get()), kRed);
+
+    Apply(Unk(fill), nullptr, ZKR::c_ApplyToFills);
+    ComPtr<IZKRPattern> pattern;
+    EXPECT_EQ(bare->get_Pattern(pattern.Put()), S_OK);
+    EXPECT_FALSE(pattern);
+    EXPECT_EQ(fill->Pattern().Get(), static_cast<IZKRPattern*>(hatch.Get()));
+}
+
 TEST_F(ApplyPatternTest, ColourLockedOpsAndOpsWithoutALockAreLeftAlone) {
     auto symbol = TestPaintSymbol::Make();
     auto locked = TestFillOp::Make();

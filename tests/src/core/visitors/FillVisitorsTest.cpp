@@ -83,6 +83,46 @@ TEST_F(FillVisitorsTest, AHatchCountsItsStrokesNotItsSeparationAndScalesBoth) {
     EXPECT_EQ(negative->Width(), -2.0);
 }
 
+TEST_F(FillVisitorsTest, TheRealHatchCountsItsWidestStrokeAndScalesItsSeparationAndStrokes) {
+    const ComPtr<IZKRHatchPattern> hatch = RealHatch(10.0);
+    const ComPtr<IZKRSimpleStrokeOp> thin = RealStroke(1.0);
+    const ComPtr<IZKRSimpleStrokeOp> wide = RealStroke(2.0);
+    AddStroke(hatch.Get(), thin.Get());
+    AddStroke(hatch.Get(), nullptr);
+    AddStroke(hatch.Get(), wide.Get());
+    auto symbol = FilledWith(hatch.Get());
+
+    EXPECT_EQ(QueryFillSize(Unk(symbol)), 2.0);
+    ApplyFillSize(Unk(symbol), 4.0);
+
+    double value = 0.0;
+    EXPECT_EQ(hatch->get_Separation(&value), S_OK);
+    EXPECT_EQ(value, 20.0);
+    EXPECT_EQ(thin->get_Width(&value), S_OK);
+    EXPECT_EQ(value, 2.0);
+    EXPECT_EQ(wide->get_Width(&value), S_OK);
+    EXPECT_EQ(value, 4.0);
+}
+
+TEST_F(FillVisitorsTest, TheRotationIsAddedToTheRealHatchOfAFillNotToThatOfAStroke) {
+    const ComPtr<IZKRHatchPattern> fillHatch = RealHatch();
+    ASSERT_EQ(fillHatch->put_Rotation(1.0), S_OK);
+    const ComPtr<IZKRHatchPattern> strokeHatch = RealHatch();
+    ASSERT_EQ(strokeHatch->put_Rotation(1.0), S_OK);
+    auto symbol = FilledWith(fillHatch.Get());
+    const ComPtr<IZKRSimpleStrokeOp> stroke = RealStroke(1.0, strokeHatch.Get());
+    symbol->Add(stroke.Get());
+
+    ZKR::ZKRVisitorApplyFillRotation rotate(0.5);
+    Walk(Unk(symbol), rotate.AsVisitor());
+
+    double rotation = 0.0;
+    EXPECT_EQ(fillHatch->get_Rotation(&rotation), S_OK);
+    EXPECT_DOUBLE_EQ(rotation, 1.5);
+    EXPECT_EQ(strokeHatch->get_Rotation(&rotation), S_OK);
+    EXPECT_DOUBLE_EQ(rotation, 1.0);
+}
+
 TEST_F(FillVisitorsTest, ATiledPatternCountsItsHeightAsAnAbsoluteValue) {
     auto tiled = TestTiledPattern::Make(nullptr, nullptr, -12.0);
     auto symbol = FilledWith(tiled.Get());

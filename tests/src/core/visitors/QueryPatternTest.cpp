@@ -104,6 +104,19 @@ TEST_F(QueryPatternTest, AHatchPatternsStrokesAnswerUnderAFill) {
     EXPECT_EQ(Query(Unk(fill), ZKR::c_ApplyToFills).color, kBlue);
 }
 
+TEST_F(QueryPatternTest, TheRealHatchsFirstStrokeAnswersUnderAFill) {
+    auto fill = TestFillOp::Make();
+    const ComPtr<IZKRHatchPattern> hatch = RealHatch();
+    AddStroke(hatch.Get(), nullptr);
+    AddStroke(hatch.Get(), RealStroke(1.0, Solid(m_blue.Get()).Get()).Get());
+    AddStroke(hatch.Get(), RealStroke(1.0, Solid(m_red.Get()).Get()).Get());
+    fill->SetPattern(hatch.Get());
+
+    const Answer answer = Query(Unk(fill), ZKR::c_ApplyToFills);
+    EXPECT_EQ(answer.color, kBlue);
+    EXPECT_TRUE(answer.stopped);
+}
+
 TEST_F(QueryPatternTest, SimpleMarkersAnswerWithoutStoppingSoTheLastOneReachedWins) {
     auto parent = TestMarker::Make();
     auto red = TestSimpleMarker::Make();

@@ -6,7 +6,10 @@
 
 #include <array>
 
+#include "com/Instance.h"
 #include "engine/color/ColorCreation.h"
+#include "ostrivel/ClassIds.h"
+#include "ostrivel/Collections.h"
 #include "ostrivel/IZKRVisitor.h"
 #include "support/ModuleTest.h"
 #include "support/visitors/TestPaintingOps.h"
@@ -63,6 +66,42 @@ inline bool Walk(IUnknown* object, IZKRVisitor* visitor) {
 template <class T>
 IUnknown* Unk(const ComPtr<T>& object) {
     return object->Identity();
+}
+
+// The real hatch pattern and real simple stroke ops, for the cases that
+// run the visitors over the classes they are meant for.
+inline ComPtr<IZKRHatchPattern> RealHatch(double separation = 10.0) {
+    ComPtr<IZKRHatchPattern> hatch;
+    EXPECT_EQ(CreateInstanceAs(CLSID_ZKRHatchPattern, hatch.Put()), S_OK);
+    EXPECT_EQ(hatch->put_Separation(separation), S_OK);
+    return hatch;
+}
+
+inline ComPtr<IZKRSimpleStrokeOp> RealStroke(double width = 1.0, IZKRPattern* pattern = nullptr) {
+    ComPtr<IZKRSimpleStrokeOp> stroke;
+    EXPECT_EQ(CreateInstanceAs(CLSID_ZKRSimpleStrokeOp, stroke.Put()), S_OK);
+    EXPECT_EQ(stroke->put_Width(width), S_OK);
+    EXPECT_EQ(stroke->putref_Pattern(pattern), S_OK);
+    return stroke;
+}
+
+// Null adds an empty slot.
+inline void AddStroke(IZKRHatchPattern* hatch, IZKRSimpleStrokeOp* stroke) {
+    ComPtr<IZKRSimplePaintingOpCollection> strokes;
+    ASSERT_EQ(hatch->get_StrokeCollection(strokes.Put()), S_OK);
+    ASSERT_EQ(strokes->Add(stroke), S_OK);
+}
+
+// The colour of a real stroke's solid pattern; kNone without one.
+inline std::array<BYTE, 4> RealStrokeColor(IZKRSimpleStrokeOp* stroke) {
+    ComPtr<IZKRPattern> pattern;
+    EXPECT_EQ(stroke->get_Pattern(pattern.Put()), S_OK);
+    const ComPtr<IZKRSolidPattern> solid = QueryAs<IZKRSolidPattern>(pattern.Get());
+    if (!solid)
+        return kNone;
+    ComPtr<IZKRColor> color;
+    EXPECT_EQ(solid->GetColor(color.Put()), S_OK);
+    return Argb(color);
 }
 
 }  // namespace zolt::test
