@@ -5,8 +5,8 @@
 #include "com/ComObject.h"
 #include "engine/color/ColorCreation.h"
 #include "engine/raster/EngineImage.h"
-#include "xmldom/XMLDOM.h"
 #include "engine/text/TextCreation.h"
+#include "xmldom/XMLDOM.h"
 
 namespace ZKR {
 

@@ -20,8 +20,7 @@ constexpr zolt::PlatformClass c_Classes[] = {
     {&CLSID_HostGeometryCollection, &zolt::CreatePlatformObject<HostGeometryCollection>},
 };
 
-[[maybe_unused]] const HRESULT g_registered =
-    zolt::RegisterClassTable<c_Classes>();
+[[maybe_unused]] const HRESULT g_registered = zolt::RegisterClassTable<c_Classes>();
 
 }  // namespace
 

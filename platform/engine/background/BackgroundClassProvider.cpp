@@ -12,8 +12,7 @@ constexpr zolt::PlatformClass c_Classes[] = {
     {&CLSID_ReferenceBackground, &zolt::CreatePlatformObject<ReferenceBackground>},
 };
 
-[[maybe_unused]] const HRESULT g_registered =
-    zolt::RegisterClassTable<c_Classes>();
+[[maybe_unused]] const HRESULT g_registered = zolt::RegisterClassTable<c_Classes>();
 
 }  // namespace
 

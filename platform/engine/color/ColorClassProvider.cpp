@@ -27,8 +27,7 @@ constexpr zolt::PlatformClass c_Classes[] = {
     {&CLSID_ZKRColorMap, &zolt::CreatePlatformObject<ColorMap>},
 };
 
-[[maybe_unused]] const HRESULT g_registered =
-    zolt::RegisterClassTable<c_Classes>();
+[[maybe_unused]] const HRESULT g_registered = zolt::RegisterClassTable<c_Classes>();
 
 }  // namespace
 

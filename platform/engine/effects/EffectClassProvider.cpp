@@ -25,8 +25,7 @@ constexpr zolt::PlatformClass c_Classes[] = {
     {&CLSID_ReferenceOffsetEffect, &zolt::CreatePlatformObject<ReferenceOffsetEffect>},
 };
 
-[[maybe_unused]] const HRESULT g_registered =
-    zolt::RegisterClassTable<c_Classes>();
+[[maybe_unused]] const HRESULT g_registered = zolt::RegisterClassTable<c_Classes>();
 
 }  // namespace
 

@@ -28,8 +28,7 @@ constexpr zolt::PlatformClass c_Classes[] = {
     {&CLSID_ZKRMultiPoint, &CreateGeometry<MultiPointObject>},
 };
 
-[[maybe_unused]] const HRESULT g_registered =
-    zolt::RegisterClassTable<c_Classes>();
+[[maybe_unused]] const HRESULT g_registered = zolt::RegisterClassTable<c_Classes>();
 
 }  // namespace
 

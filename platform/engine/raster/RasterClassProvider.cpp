@@ -16,8 +16,7 @@ constexpr zolt::PlatformClass c_Classes[] = {
     {&CLSID_ZKRDeviceSettingsEdit, &zolt::CreatePlatformObject<WritableDeviceSettings>},
 };
 
-[[maybe_unused]] const HRESULT g_registered =
-    zolt::RegisterClassTable<c_Classes>();
+[[maybe_unused]] const HRESULT g_registered = zolt::RegisterClassTable<c_Classes>();
 
 }  // namespace
 

@@ -23,8 +23,7 @@ constexpr zolt::PlatformClass c_Classes[] = {
     {&CLSID_ReferenceTextFormatting, &CreateTextFormattingObject},
 };
 
-[[maybe_unused]] const HRESULT g_registered =
-    zolt::RegisterClassTable<c_Classes>();
+[[maybe_unused]] const HRESULT g_registered = zolt::RegisterClassTable<c_Classes>();
 
 }  // namespace
 
