@@ -54,8 +54,11 @@ HRESULT ClassObjectFrom(REFCLSID clsid, REFIID iid, void** ppv) {
     constexpr size_t count = std::size(Classes);
     static const std::array<PlatformClassFactory*, count> factories = [] {
         std::array<PlatformClassFactory*, count> made{};
-        for (size_t i = 0; i < count; ++i)
+        for (size_t i = 0; i < count; ++i) {
             made[i] = MakeComObject<PlatformClassFactory>(Classes[i].create).Detach();
+            if (made[i])
+                made[i]->KeepForProcess();
+        }
         return made;
     }();
     for (size_t i = 0; i < count; ++i) {

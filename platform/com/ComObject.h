@@ -13,6 +13,7 @@
 #include <new>
 
 #include "com/ComPtr.h"
+#include "com/ObjectCount.h"
 
 namespace zolt::detail {
 
@@ -55,7 +56,7 @@ bool FindInterface(Self* self, REFIID iid, void** ppv) {
 template <class Derived, class... Itfs>
 class ComObject : public Itfs... {
 public:
-    ComObject() = default;
+    ComObject() { zolt::AddPlatformObject(); }
     ComObject(const ComObject&) = delete;
     ComObject& operator=(const ComObject&) = delete;
 
@@ -89,8 +90,18 @@ public:
     // The object's IUnknown identity.
     IUnknown* GetUnknown() { return static_cast<IUnknown*>(static_cast<FirstItf*>(this)); }
 
+    // An object kept for the life of the process (a shared factory or
+    // cache) leaves the live-object count, so that it reads as no leak.
+    void KeepForProcess() {
+        if (!m_keptForProcess.exchange(true))
+            zolt::RemovePlatformObject();
+    }
+
 protected:
-    virtual ~ComObject() = default;
+    virtual ~ComObject() {
+        if (!m_keptForProcess.load())
+            zolt::RemovePlatformObject();
+    }
 
 private:
     template <class F, class...>
@@ -99,6 +110,7 @@ private:
     };
     using FirstItf = typename First<Itfs...>::type;
     std::atomic<ULONG> m_ref{1};
+    std::atomic<bool> m_keptForProcess{false};
 };
 
 // Creates a platform object; the reference count 1 of construction is the

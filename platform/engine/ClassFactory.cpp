@@ -41,7 +41,12 @@ public:
 
 IZKRClassFactory* EngineFactory() {
     // Lives as long as the process.
-    static IZKRClassFactory* const factory = MakeComObject<EngineClassFactory>().Detach();
+    static IZKRClassFactory* const factory = [] {
+        EngineClassFactory* made = MakeComObject<EngineClassFactory>().Detach();
+        if (made)
+            made->KeepForProcess();
+        return made;
+    }();
     return factory;
 }
 

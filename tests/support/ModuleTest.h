@@ -3,6 +3,9 @@
 // reports; at the end it fails the test when the count has not returned to
 // its start value (a leaked reference) or when a report was made that the
 // test did not declare with ExpectReport (or a declared one was not made).
+// The live platform objects (streams, colours, paths, canvases, doubles)
+// are counted too, from the fixture's construction to its destruction: a
+// test that leaves one alive fails.
 //
 //   class ProfilerTest : public zolt::test::ModuleTest {};
 //   TEST_F(ProfilerTest, ...) { ExpectReport("ppCanvas"); ... }
@@ -20,6 +23,7 @@
 #include <vector>
 
 #include "base/ModuleObjectCount.h"
+#include "com/ObjectCount.h"
 #include "module/ModuleEntry.h"
 #include "qoncore/Assert.h"
 
@@ -35,6 +39,18 @@ inline void AttachModuleOnce() {
 
 class ModuleTest : public ::testing::Test {
 protected:
+    // The platform objects are counted from before the derived fixture's
+    // members are made until after they are gone, so a fixture may hold
+    // platform objects for the whole test.
+    ModuleTest() {
+        AttachModuleOnce();
+        m_startPlatformCount = zolt::PlatformObjectCount();
+    }
+    ~ModuleTest() override {
+        EXPECT_EQ(zolt::PlatformObjectCount(), m_startPlatformCount)
+            << "the live platform objects did not return to their start count: a reference leaked";
+    }
+
     void SetUp() override {
         AttachModuleOnce();
         m_startCount = zolt::ModuleObjectCount();
@@ -65,6 +81,7 @@ protected:
 
 private:
     LONG m_startCount = 0;
+    LONG m_startPlatformCount = 0;
     std::optional<zolt::AssertCapture> m_reports;
     std::vector<std::string> m_expected;
 };

@@ -81,7 +81,9 @@ struct IZKRTransformationChain : IUnknown {
     // what marker placement removes while it works.
     virtual HRESULT QueryTransformation24(Trelmar::Transformation2D* transformation) = 0;  // 24
     virtual HRESULT Reserved25() = 0;                                                      // 25
-    virtual HRESULT Reserved26() = 0;                                                      // 26
-    virtual HRESULT put_Option27(SHORT option) = 0;                                        // 27
+    // The option word handed over with each local transformation; an
+    // off-screen canvas made for marker images takes its drawing canvas's.
+    virtual HRESULT get_Option26(SHORT* option) = 0;  // 26
+    virtual HRESULT put_Option27(SHORT option) = 0;   // 27
 };
 ZOLT_DECLARE_IID(IZKRTransformationChain, "67FBE273-7163-4610-B82C-31CC758C4FC2");

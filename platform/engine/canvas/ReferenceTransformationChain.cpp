@@ -163,6 +163,15 @@ HRESULT ReferenceTransformationChain::put_Mode11(SHORT mode) {
     });
 }
 
+HRESULT ReferenceTransformationChain::get_Option26(SHORT* option) {
+    return m_record->Run("Chain.get_Option26", {}, [&] {
+        if (!option)
+            return E_POINTER;
+        *option = m_option;
+        return S_OK;
+    });
+}
+
 HRESULT ReferenceTransformationChain::put_Option27(SHORT option) {
     return m_record->Run("Chain.put_Option27", Args(option), [&] {
         m_option = option;

@@ -57,7 +57,7 @@ public:
     HRESULT Call23(const Trelmar::Transformation2D* transformation) override;
     HRESULT QueryTransformation24(Trelmar::Transformation2D* transformation) override;
     HRESULT Reserved25() override { return E_NOTIMPL; }
-    HRESULT Reserved26() override { return E_NOTIMPL; }
+    HRESULT get_Option26(SHORT* option) override;
     HRESULT put_Option27(SHORT option) override;
 
 private:

@@ -24,6 +24,13 @@ ColorManagement::ColorManagement() {
             m_spaces[type] = MakeComObject<ColorSpace>(zoltZKRColorSpaceType(type));
 }
 
+void ColorManagement::KeepForProcessWithSpaces() {
+    KeepForProcess();
+    for (const ComPtr<IZKRColorSpace>& space : m_spaces)
+        if (space)
+            static_cast<ColorSpace*>(space.Get())->KeepForProcess();
+}
+
 HRESULT ColorManagement::GetColorSpace(zoltZKRColorSpaceType type, IZKRColorSpace** space) {
     if (!space)
         return E_POINTER;
@@ -44,7 +51,11 @@ ComPtr<IZKRColorSpace> ColorManagement::Space(zoltZKRColorSpaceType type) const 
 ColorManagement& ColorManagement::Engine() {
     // Lives as long as the process: colours made during static destruction
     // still find their spaces.
-    static ColorManagement* const engine = MakeComObject<ColorManagement>().Detach();
+    static ColorManagement* const engine = [] {
+        ColorManagement* made = MakeComObject<ColorManagement>().Detach();
+        made->KeepForProcessWithSpaces();
+        return made;
+    }();
     return *engine;
 }
 

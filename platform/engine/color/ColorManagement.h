@@ -22,6 +22,9 @@ public:
     ComPtr<IZKRColorSpace> Space(zoltZKRColorSpaceType type) const;
 
 private:
+    // The engine's instance and its spaces outlive every test.
+    void KeepForProcessWithSpaces();
+
     ComPtr<IZKRColorSpace> m_spaces[7];
 };
 

@@ -72,6 +72,8 @@ IZKREngine* ProcessEngine() {
     // Made once and kept for the life of the process.
     static IZKREngine* const engine = [] {
         ComPtr<EngineObject> e = MakeComObject<EngineObject>();
+        if (e)
+            e->KeepForProcess();
         return static_cast<IZKREngine*>(e.Detach());
     }();
     return engine;

@@ -319,6 +319,16 @@ HRESULT ZKRMarkerSymbolCollection::CreateCacheCanvas(IZKRCanvas* canvas, const P
     Trelmar::Transformation2D marker;
     canvas->QueryTransformation132(&marker);
     made->put_Transformation133(&marker);
+    // The chain's option decides how a marker's matrix reaches the canvas;
+    // the image must be drawn the way the marker would be.
+    ComPtr<IZKRTransformationChain> drawingChain, cacheChain;
+    canvas->get_TransformationChain(drawingChain.Put());
+    made->get_TransformationChain(cacheChain.Put());
+    if (drawingChain && cacheChain) {
+        SHORT option = 0;
+        if (SUCCEEDED(drawingChain->get_Option26(&option)))
+            cacheChain->put_Option27(option);
+    }
     *cacheCanvas = made.Detach();
     return S_OK;
 }

@@ -17,15 +17,16 @@ namespace {
 class ScratchBuffer {
 public:
     explicit ScratchBuffer(IZKRCanvas* canvas) : m_canvas(canvas) {
-        if (FAILED(canvas->BorrowScratchBuffer(&m_buffer, &m_size, &m_cookie)) || m_cookie == 0) {
+        // Any cookie value, 0 included, may name a lent buffer.
+        m_lent = SUCCEEDED(canvas->BorrowScratchBuffer(&m_buffer, &m_size, &m_cookie));
+        if (!m_lent) {
             // No buffer lent: the conversion works without one.
             m_buffer = nullptr;
             m_size = 0;
-            m_cookie = 0;
         }
     }
     ~ScratchBuffer() {
-        if (m_cookie != 0)
+        if (m_lent)
             m_canvas->ReturnScratchBuffer(m_cookie);
     }
     ScratchBuffer(const ScratchBuffer&) = delete;
@@ -39,6 +40,7 @@ private:
     BYTE* m_buffer = nullptr;
     LONG m_size = 0;
     LONG m_cookie = 0;
+    bool m_lent = false;
 };
 
 }  // namespace

@@ -10,8 +10,7 @@ namespace {
 constexpr int16_t c_SymbolBaseVersion = 2;
 }  // namespace
 
-HRESULT ZKRSymbol::SaveSymbolBase(IStream* stream, int /*clearDirty*/) {
-    // The framework's object save always clears the effect's dirty state.
+HRESULT ZKRSymbol::SaveSymbolBase(IStream* stream, int clearDirty) {
     HRESULT hr = Qon::QonStreamWrite(stream, c_SymbolBaseVersion);
     if (FAILED(hr))
         return hr;
@@ -19,7 +18,8 @@ HRESULT ZKRSymbol::SaveSymbolBase(IStream* stream, int /*clearDirty*/) {
     hr = Qon::QonStreamWrite(stream, enabled);
     if (FAILED(hr))
         return hr;
-    return Qon::SaveObject(stream, m_ipEffect.Get());
+    // The caller decides whether the effect it owns stops being dirty.
+    return Qon::SaveObject(stream, m_ipEffect.Get(), clearDirty);
 }
 
 HRESULT ZKRSymbol::LoadSymbolBase(IStream* stream) {

@@ -1,6 +1,7 @@
 #include "core/transform/ZKRMarkerTransformation.h"
 
 #include "engine/Results.h"
+#include "engine/persist/BlockVersion.h"
 #include "qoncore/Assert.h"
 #include "qoncore/Stream.h"
 
@@ -24,13 +25,13 @@ HRESULT WriteRect(IStream* stream, const Trelmar::DRect& r) {
 }
 
 HRESULT ReadRect(IStream* stream, Trelmar::DRect* r) {
-    HRESULT hr = Qon::QonStreamRead(stream, &r->xmin);
+    HRESULT hr = Qon::QonStreamReadExact(stream, &r->xmin);
     if (SUCCEEDED(hr))
-        hr = Qon::QonStreamRead(stream, &r->ymin);
+        hr = Qon::QonStreamReadExact(stream, &r->ymin);
     if (SUCCEEDED(hr))
-        hr = Qon::QonStreamRead(stream, &r->xmax);
+        hr = Qon::QonStreamReadExact(stream, &r->xmax);
     if (SUCCEEDED(hr))
-        hr = Qon::QonStreamRead(stream, &r->ymax);
+        hr = Qon::QonStreamReadExact(stream, &r->ymax);
     return hr;
 }
 
@@ -193,50 +194,58 @@ HRESULT ZKRMarkerTransformation::SaveTransformation(IStream* stream) const {
 }
 
 HRESULT ZKRMarkerTransformation::LoadTransformation(IStream* stream) {
+    // Everything is read into locals first: a cut or failing stream leaves
+    // the marker as it was.
     int16_t version = 0;
-    HRESULT hr = Qon::QonStreamRead(stream, &version);
+    HRESULT hr = ReadBlockVersion(stream, c_TransformationVersion, &version);
     if (FAILED(hr))
         return hr;
-    if (version > c_TransformationVersion)
-        return ZKR_E_STREAMVERSION;
-    hr = LoadTransformationBase(stream);
+    BaseFields base;
+    hr = ReadTransformationBase(stream, &base);
     if (FAILED(hr))
         return hr;
 
+    uint8_t frameAssigned = 0;
+    Trelmar::DRect frame;  // empty
     if (version < c_FlagFirstVersion) {
         // The old order: the frame, then its flag; the frame read is kept
         // even when the flag is clear.
-        hr = ReadRect(stream, &m_frame);
+        hr = ReadRect(stream, &frame);
         if (SUCCEEDED(hr))
-            hr = Qon::QonStreamRead(stream, &m_bFrameAssigned);
+            hr = Qon::QonStreamReadExact(stream, &frameAssigned);
     } else {
-        hr = Qon::QonStreamRead(stream, &m_bFrameAssigned);
-        if (SUCCEEDED(hr)) {
-            if (m_bFrameAssigned)
-                hr = ReadRect(stream, &m_frame);
-            else
-                m_frame.SetEmpty();
-        }
+        hr = Qon::QonStreamReadExact(stream, &frameAssigned);
+        if (SUCCEEDED(hr) && frameAssigned)
+            hr = ReadRect(stream, &frame);
     }
     if (FAILED(hr))
         return hr;
-    m_bFrameAssigned = m_bFrameAssigned != 0 ? 1 : 0;
 
-    hr = Qon::QonStreamRead(stream, &m_width);
+    double width = 0.0, height = 0.0;
+    Trelmar::DPoint anchor;
+    hr = Qon::QonStreamReadExact(stream, &width);
     if (SUCCEEDED(hr))
-        hr = Qon::QonStreamRead(stream, &m_height);
+        hr = Qon::QonStreamReadExact(stream, &height);
     if (SUCCEEDED(hr))
-        hr = Qon::QonStreamRead(stream, &m_anchor.x);
+        hr = Qon::QonStreamReadExact(stream, &anchor.x);
     if (SUCCEEDED(hr))
-        hr = Qon::QonStreamRead(stream, &m_anchor.y);
+        hr = Qon::QonStreamReadExact(stream, &anchor.y);
     if (FAILED(hr))
         return hr;
-    // The units carry no byte count of their own; they still start from a
-    // known value, and a failing read ends the load.
+    // The units alone are read without a byte count, as stored blocks
+    // expect: a short read keeps the bytes that arrived (the rest zero); a
+    // failing stream still ends the load.
     uint32_t units = zoltZKRUnitsRelative;
     hr = Qon::QonStreamRead(stream, &units);
     if (FAILED(hr))
         return hr;
+
+    ApplyTransformationBase(base);
+    m_bFrameAssigned = frameAssigned != 0 ? 1 : 0;
+    m_frame = frame;
+    m_width = width;
+    m_height = height;
+    m_anchor = anchor;
     m_anchorUnits = static_cast<zoltZKRUnits>(units);
     return S_OK;
 }

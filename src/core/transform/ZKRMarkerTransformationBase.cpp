@@ -6,6 +6,7 @@
 #include "engine/Results.h"
 #include "engine/canvas/ZKRMarkerLocalTransformationInfo.h"
 #include "engine/geometry/Geometry.h"
+#include "engine/persist/BlockVersion.h"
 #include "qoncore/Assert.h"
 #include "qoncore/Stream.h"
 
@@ -299,30 +300,42 @@ HRESULT ZKRMarkerTransformationBase::SaveTransformationBase(IStream* stream) con
     return FAILED(hr) ? hr : S_OK;
 }
 
-HRESULT ZKRMarkerTransformationBase::LoadTransformationBase(IStream* stream) {
+HRESULT ZKRMarkerTransformationBase::ReadTransformationBase(IStream* stream, BaseFields* fields) {
     int16_t version = 0;
-    HRESULT hr = Qon::QonStreamRead(stream, &version);
+    HRESULT hr = ReadBlockVersion(stream, c_TransformationBaseVersion, &version);
+    if (SUCCEEDED(hr))
+        hr = Qon::QonStreamReadExact(stream, &fields->offsetX);
+    if (SUCCEEDED(hr))
+        hr = Qon::QonStreamReadExact(stream, &fields->offsetY);
+    if (SUCCEEDED(hr))
+        hr = Qon::QonStreamReadExact(stream, &fields->shearX);
+    if (SUCCEEDED(hr))
+        hr = Qon::QonStreamReadExact(stream, &fields->shearY);
+    if (SUCCEEDED(hr))
+        hr = Qon::QonStreamReadExact(stream, &fields->rotation);
+    if (SUCCEEDED(hr))
+        hr = Qon::QonStreamReadExact(stream, &fields->flag);
+    return FAILED(hr) ? hr : S_OK;
+}
+
+void ZKRMarkerTransformationBase::ApplyTransformationBase(const BaseFields& fields) {
+    m_offsetX = fields.offsetX;
+    m_offsetY = fields.offsetY;
+    m_shearX = fields.shearX;
+    m_shearY = fields.shearY;
+    m_rotation = fields.rotation;
+    m_bTransformationFlag = fields.flag != 0 ? 1 : 0;
+    SetRotationTerms();
+}
+
+HRESULT ZKRMarkerTransformationBase::LoadTransformationBase(IStream* stream) {
+    // Read whole before anything is kept: a cut block leaves the marker as it was.
+    BaseFields fields;
+    const HRESULT hr = ReadTransformationBase(stream, &fields);
     if (FAILED(hr))
         return hr;
-    if (version > c_TransformationBaseVersion)
-        return ZKR_E_STREAMVERSION;
-    hr = Qon::QonStreamRead(stream, &m_offsetX);
-    if (SUCCEEDED(hr))
-        hr = Qon::QonStreamRead(stream, &m_offsetY);
-    if (SUCCEEDED(hr))
-        hr = Qon::QonStreamRead(stream, &m_shearX);
-    if (SUCCEEDED(hr))
-        hr = Qon::QonStreamRead(stream, &m_shearY);
-    if (SUCCEEDED(hr))
-        hr = Qon::QonStreamRead(stream, &m_rotation);
-    uint8_t flag = m_bTransformationFlag;
-    if (SUCCEEDED(hr))
-        hr = Qon::QonStreamRead(stream, &flag);
-    if (SUCCEEDED(hr))
-        m_bTransformationFlag = flag != 0 ? 1 : 0;
-    // Whatever was read, the cached terms follow the rotation now held.
-    SetRotationTerms();
-    return FAILED(hr) ? hr : S_OK;
+    ApplyTransformationBase(fields);
+    return S_OK;
 }
 
 }  // namespace ZKR

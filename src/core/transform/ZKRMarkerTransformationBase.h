@@ -85,6 +85,19 @@ protected:
         Trelmar::DPoint anchor;  // already in marker units
     };
     SizeAndAnchor QuerySizeAndAnchor(const Trelmar::DRect* frame);
+    // The base block's fields, read apart from the object so that a load
+    // that fails later keeps the object as it was.
+    struct BaseFields {
+        double offsetX = 0.0;
+        double offsetY = 0.0;
+        double shearX = 0.0;
+        double shearY = 0.0;
+        double rotation = 0.0;
+        uint8_t flag = 1;
+    };
+    // Every field whole: a short read is E_FAIL, a newer version ZKR_E_STREAMVERSION.
+    static HRESULT ReadTransformationBase(IStream* stream, BaseFields* fields);
+    void ApplyTransformationBase(const BaseFields& fields);
     // Shear, then rotation, then the offsets, applied after `m`.
     Trelmar::Transformation2D Place(const Trelmar::Transformation2D& m) const;
     // Size, placement and rotation components of a record for a non-empty frame.

@@ -79,10 +79,9 @@ ZKRMarkerLocalTransformationAutoPop ZKRMarkerTransformationHelper::BeginMarkerTr
 
     LONG numOfLocalTransformations = 0;
     chain->get_LocalTransformationCount(&numOfLocalTransformations);
-    if (numOfLocalTransformations < 1) {
+    // An impossible count is reported; the chain still gets a defined mode.
+    if (numOfLocalTransformations < 1)
         ZOLT_REPORT("numOfLocalTransformations > 0");
-        return guard;
-    }
     chain->put_Mode11(numOfLocalTransformations > 1 ? -1 : 0);
     return guard;
 }

@@ -82,8 +82,8 @@ HRESULT ZKRSimpleFillOp::IsVisible(VARIANT_BOOL* pbVisible) {
     if (IsEnabled() && m_ipPattern) {
         VARIANT_BOOL patternVisible = VARIANT_FALSE;
         m_ipPattern->IsVisible(&patternVisible);
-        visible =
-            patternVisible == VARIANT_TRUE && IsFillableType(PatternTypeOf(m_ipPattern.Get()));
+        // Any non-zero answer is true, whatever a peer writes for it.
+        visible = patternVisible != 0 && IsFillableType(PatternTypeOf(m_ipPattern.Get()));
     }
     return AnswerFlag(visible, pbVisible);
 }

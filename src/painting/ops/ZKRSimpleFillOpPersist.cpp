@@ -35,7 +35,7 @@ HRESULT ReadFlag(IStream* stream, bool* flag) {
 // it and has a radius above 0 (a NaN radius passes).
 bool KeepsFillEffect(IZKRFillOpEffect* effect, IZKRPattern* pattern) {
     VARIANT_BOOL compatible = VARIANT_FALSE;
-    if (FAILED(effect->IsCompatibleWithPattern(pattern, &compatible)) || compatible != VARIANT_TRUE)
+    if (FAILED(effect->IsCompatibleWithPattern(pattern, &compatible)) || compatible == 0)
         return false;
     double radius = 0.0;
     if (FAILED(effect->get_Radius(&radius)))
@@ -80,8 +80,9 @@ HRESULT ZKRSimpleFillOp::Load(IStream* pStm) {
     HRESULT hr = ZKR::ReadBlockVersion(pStm, c_Version, &version);
     if (FAILED(hr))
         return hr;
-    // Every stored version has at least the enabled flag and the objects.
-    if (version < 1)
+    // Versions 0 and 1 hold the enabled flag and the objects alone; a
+    // negative version was never written.
+    if (version < 0)
         return E_FAIL;
 
     // Flags an older block lacks keep their current values. Nothing is

@@ -25,8 +25,10 @@ HRESULT ZKRSimpleStrokeOp::PaintText(IZKRCanvas* piCanvas) {
     CanvasStateGuard state(piCanvas, &hr, !(m_bSaveCanvasState && m_bEnabled));
     if (FAILED(hr))
         return hr;
-    // Wire drawing outlines the text as it is, as it outlines paths.
-    if (wire)
+    // Without a pattern (only a wire canvas gets here) the text is outlined
+    // as it is; with one, the pattern and the effect choose the road on
+    // every canvas.
+    if (!m_ipPattern)
         return piCanvas->DrawText(zoltZKRPaintOpStroke);
     const zoltZKRPatternType type = PatternType();
     if ((type != zoltZKRPatternSolid && !(type & zoltZKRPatternFamilyBrush)) || HasComplexEffect())

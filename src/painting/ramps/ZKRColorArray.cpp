@@ -61,7 +61,7 @@ HRESULT ZKRColorArray::Save(IStream* pStm, BOOL fClearDirty) {
     if (SUCCEEDED(hr))
         hr = Qon::QonStreamWrite(pStm, uint32_t(m_colors.size()));
     for (size_t i = 0; SUCCEEDED(hr) && i < m_colors.size(); ++i)
-        hr = Qon::SaveObject(pStm, m_colors[i].Get());
+        hr = Qon::SaveObject(pStm, m_colors[i].Get(), fClearDirty);
     return SaveCompleted(hr, fClearDirty);
 }
 

@@ -189,9 +189,9 @@ HRESULT ZKRContinuousColorRamp::Save(IStream* pStm, BOOL fClearDirty) {
         const Part& part = m_parts[i];
         hr = SaveColorSpace(pStm, part.colorSpace.Get());
         if (SUCCEEDED(hr))
-            hr = Qon::SaveObject(pStm, part.from.Get());
+            hr = Qon::SaveObject(pStm, part.from.Get(), fClearDirty);
         if (SUCCEEDED(hr))
-            hr = Qon::SaveObject(pStm, part.to.Get());
+            hr = Qon::SaveObject(pStm, part.to.Get(), fClearDirty);
         if (SUCCEEDED(hr))
             hr = Qon::QonStreamWrite(pStm, part.start);
         if (SUCCEEDED(hr))

@@ -87,7 +87,7 @@ HRESULT ZKRFixedColorRamp::Save(IStream* pStm, BOOL fClearDirty) {
     if (SUCCEEDED(hr))
         hr = SaveColorSpace(pStm, m_ipColorSpace.Get());
     if (SUCCEEDED(hr))
-        hr = Qon::SaveObject(pStm, m_ipColors.Get());
+        hr = Qon::SaveObject(pStm, m_ipColors.Get(), fClearDirty);
     return SaveCompleted(hr, fClearDirty);
 }
 

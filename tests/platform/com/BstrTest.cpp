@@ -67,6 +67,9 @@ TEST(Bstr, NullAndUnrepresentableLengths) {
     constexpr uint32_t kMax = std::numeric_limits<uint32_t>::max();
     EXPECT_EQ(SysAllocStringLen(nullptr, kMax), nullptr);
     EXPECT_EQ(SysAllocStringLen(nullptr, kMax / 2), nullptr);
+    // Lengths whose byte size wraps to a small number (2 and 0 bytes).
+    EXPECT_EQ(SysAllocStringLen(nullptr, 0x80000001u), nullptr);
+    EXPECT_EQ(SysAllocStringLen(u"ab", 0x80000000u), nullptr);
     EXPECT_EQ(SysAllocStringByteLen(nullptr, kMax), nullptr);
     EXPECT_EQ(SysAllocStringByteLen(nullptr, kMax - 5), nullptr);
 }

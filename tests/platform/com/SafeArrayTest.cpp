@@ -148,6 +148,33 @@ TEST(SafeArray, MultiDimensionalBounds) {
     EXPECT_EQ(upper, 4);
 }
 
+// The data is stored with the first dimension varying fastest; the indices
+// name the right-most dimension first, the left-most last.
+TEST(SafeArray, FirstDimensionVariesFastestInTheData) {
+    SAFEARRAYBOUND bounds[2] = {{3, 0}, {4, 1}};  // first dimension 0..2, second 1..4
+    zolt::SafeArrayPtr array(SafeArrayCreate(VT_R8, 2, bounds));
+    ASSERT_TRUE(array.Get());
+    struct Case {
+        LONG first, second;
+        double value;
+        size_t cell;  // first + 3 * (second - 1)
+    };
+    const Case cases[] = {{1, 1, 1.5, 1}, {0, 2, 2.5, 3}, {2, 3, 3.5, 8}, {2, 4, 4.5, 11}};
+    for (const Case& c : cases) {
+        LONG indices[2] = {c.second, c.first};
+        double value = c.value;
+        ASSERT_EQ(SafeArrayPutElement(array.Get(), indices, &value), S_OK) << c.cell;
+    }
+    void* data = nullptr;
+    ASSERT_EQ(SafeArrayAccessData(array.Get(), &data), S_OK);
+    const double* cells = static_cast<const double*>(data);
+    for (const Case& c : cases)
+        EXPECT_EQ(cells[c.cell], c.value) << c.cell;
+    EXPECT_EQ(cells[0], 0.0);
+    EXPECT_EQ(cells[4], 0.0);
+    ASSERT_EQ(SafeArrayUnaccessData(array.Get()), S_OK);
+}
+
 TEST(SafeArray, RefusesBadCreationsAndArguments) {
     SAFEARRAYBOUND huge[3] = {{0xFFFFFFFFu, 0}, {0xFFFFFFFFu, 0}, {0xFFFFFFFFu, 0}};
     SAFEARRAYBOUND one{1, 0};

@@ -98,4 +98,19 @@ TEST(AreaFromRingsEdges, RingThroughItsOwnVertexSplitsThere) {
     EXPECT_TRUE(boost::geometry::is_valid(p->get_boost_form().areas));
 }
 
+TEST(AreaFromRingsEdges, RingDoublingBackLeavesNoSpike) {
+    // Out along y = 5 to (8, 5) and back through the vertex (5, 5): the
+    // spike has no area; what stays is the triangle (0,0), (5,5), (2,5).
+    for (int rule : {fill_rule_odd_even, fill_rule_winding}) {
+        SCOPED_TRACE(rule);
+        Ref<Polygon> p = Ring({{0, 0}, {5, 5}, {8, 5}, {2, 5}}, rule);
+        const auto& areas = p->get_boost_form().areas;
+        EXPECT_NEAR(Area(*p), 7.5, 1e-9);
+        const auto box = boost::geometry::return_envelope<detail::BBox>(areas);
+        EXPECT_NEAR(box.max_corner().x(), 5.0, 1e-9);
+        EXPECT_NEAR(box.min_corner().x(), 0.0, 1e-9);
+        EXPECT_TRUE(boost::geometry::is_valid(areas));
+    }
+}
+
 }  // namespace

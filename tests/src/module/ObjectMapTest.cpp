@@ -5,6 +5,7 @@
 #include <thread>
 #include <vector>
 
+#include "DocumentedClasses.h"
 #include "com/Instance.h"
 #include "module/ModuleEntry.h"
 #include "module/ObjectTable.h"
@@ -75,6 +76,34 @@ TEST_F(ObjectMapTest, ModuleTableHoldsTheFortySixClassesInOrder) {
     EXPECT_EQ(entries[11].pCategories[0], nullptr);
     EXPECT_EQ(records[4].aggregation, Aggregation::Refused);
     EXPECT_EQ(records[15].aggregation, Aggregation::AcceptedNotKept);
+}
+
+// Every row against the documented class list: identifier, name, threading
+// model, categories in order, aggregation policy.
+TEST_F(ObjectMapTest, EveryRecordIsTheDocumentedClass) {
+    const std::vector<DocumentedClass>& documented = DocumentedClasses();
+    ASSERT_EQ(documented.size(), 46u);
+    const std::span<const ClassRecord> records = ModuleClassRecords();
+    ASSERT_EQ(records.size(), documented.size());
+    const ObjectMapEntry* entries = ModuleObjectMapEntries();
+    const char16_t* const threadingNames[] = {u"Apartment", u"Free", u"Both"};
+    for (size_t i = 0; i < documented.size(); ++i) {
+        const DocumentedClass& expected = documented[i];
+        const std::u16string_view name = expected.name;
+        SCOPED_TRACE(std::string(name.begin(), name.end()));
+        ASSERT_NE(entries[i].pclsid, nullptr);
+        EXPECT_EQ(*entries[i].pclsid, expected.Clsid());
+        EXPECT_EQ(std::u16string_view(entries[i].pszClassName), name);
+        ASSERT_LT(entries[i].dwThreadingModel, 3u);
+        EXPECT_EQ(std::u16string_view(threadingNames[entries[i].dwThreadingModel]),
+                  std::u16string_view(expected.threading));
+        std::vector<GUID> categories;
+        for (const CATID* c : entries[i].pCategories)
+            if (c)
+                categories.push_back(*c);
+        EXPECT_EQ(categories, expected.Categories());
+        EXPECT_EQ(records[i].aggregation, expected.aggregation);
+    }
 }
 
 TEST_F(ObjectMapTest, ModuleHashFindsEveryRecordAndNothingElse) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "DocumentedClasses.h"
 #include "com/OleAuto.h"
 #include "com/Registry.h"
 #include "com/RegistryKey.h"
@@ -136,12 +137,15 @@ TEST_F(RegistrationTest, EveryClassGetsExactlyItsKeysAndValues) {
     ASSERT_NE(GetModuleFileNameW(ModuleHandle(), modulePath, MAX_PATH), 0u);
     const std::u16string typeLib = u"{B5062F28-634C-47B9-BCA6-E00D98B3F83E}";
 
-    for (const ObjectMapEntry* e = ModuleObjectMapEntries(); e->pszClassName != nullptr; ++e) {
-        const std::u16string name = e->pszClassName;
+    // The expected values come from the documented class list, not from the
+    // table being registered.
+    for (const DocumentedClass& d : DocumentedClasses()) {
+        const std::u16string name = d.name;
+        const GUID clsid = d.Clsid();
         SCOPED_TRACE(Narrow(name));
         const std::u16string p = u"zoltOstrivel." + name;
         const std::u16string p1 = p + u".1";
-        const std::u16string c = ClassText(*e->pclsid);
+        const std::u16string c = ClassText(clsid);
         const std::u16string k = u"CLSID\\" + c;
 
         EXPECT_EQ(Value(k), Sz(p));
@@ -149,22 +153,15 @@ TEST_F(RegistrationTest, EveryClassGetsExactlyItsKeysAndValues) {
         const std::optional<StoredValue> threading =
             Value(k + u"\\InprocServer32", u"ThreadingModel");
         ASSERT_TRUE(threading);
-        if (e->dwThreadingModel == ThreadingBoth) {
-            EXPECT_EQ(*threading, Sz(u"Both"));
-            EXPECT_EQ(threading->bytes.size(), 10u);
-        } else {
-            EXPECT_EQ(*threading, Sz(u"Apartment"));
-            EXPECT_EQ(threading->bytes.size(), 20u);
-        }
+        EXPECT_EQ(*threading, Sz(d.threading));
         EXPECT_EQ(Value(k + u"\\VersionIndependentProgID"), Sz(p));
         EXPECT_EQ(Value(k + u"\\ProgID"), Sz(p1));
         EXPECT_EQ(Value(k + u"\\TypeLib"), Sz(typeLib));
         EXPECT_EQ(SubKeys(k), (Strings{u"InprocServer32", u"VersionIndependentProgID", u"ProgID",
                                        u"TypeLib", u"Implemented Categories"}));
         Strings categories{ClassText(CATID_Programmable)};
-        for (const CATID* cat : e->pCategories)
-            if (cat)
-                categories.insert(ClassText(*cat));
+        for (const GUID& cat : d.Categories())
+            categories.insert(ClassText(cat));
         EXPECT_EQ(SubKeys(k + u"\\Implemented Categories"), categories);
 
         EXPECT_EQ(Value(p), Sz(p));
@@ -176,7 +173,7 @@ TEST_F(RegistrationTest, EveryClassGetsExactlyItsKeysAndValues) {
         EXPECT_EQ(SubKeys(p1), Strings{u"CLSID"});
 
         TaskMem<OLECHAR> progId;
-        ASSERT_EQ(ProgIDFromCLSID(*e->pclsid, progId.Put()), S_OK);
+        ASSERT_EQ(ProgIDFromCLSID(clsid, progId.Put()), S_OK);
         EXPECT_EQ(std::u16string_view(progId.Get()), p1);
     }
     // Nothing else: two programmatic names per class and the class keys.

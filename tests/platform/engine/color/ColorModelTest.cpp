@@ -137,6 +137,9 @@ TEST(ColorModelTest, EveryRenderingIntentConvertsAndOthersAreRefused) {
 TEST(ColorModelTest, CmykOfKnownColours) {
     EXPECT_EQ(CmykFromRgb(Bytes(0, 0, 0)), (std::array<uint8_t, 4>{0, 0, 0, 255}));
     EXPECT_EQ(CmykFromRgb(Bytes(0, 255, 255)), (std::array<uint8_t, 4>{255, 0, 0, 0}));
+    // Inks round half up: magenta 25700 x 255 / 51400 = 127.5, black
+    // 14135 x 255 / 65535 = 55.0006.
+    EXPECT_EQ(CmykFromRgb(Bytes(200, 100, 0)), (std::array<uint8_t, 4>{0, 128, 255, 55}));
     EXPECT_EQ(RgbFromCmyk({255, 0, 0, 0}), Bytes(0, 255, 255));
     EXPECT_EQ(RgbFromCmyk({0, 0, 0, 255}), Bytes(0, 0, 0));
 }

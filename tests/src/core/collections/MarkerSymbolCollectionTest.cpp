@@ -228,6 +228,21 @@ TEST_F(MarkerSymbolCollectionTest, CachesEachLayerAtItsPixelBox) {
     EXPECT_THAT(canvas->BracketProblems(), IsEmpty());
 }
 
+TEST_F(MarkerSymbolCollectionTest, TheCacheCanvasTakesTheChainOption) {
+    ComPtr<TestMarker> marker = AddMarker({10.0, 5.0, 20.0, 7.5});
+    const SHORT options[] = {-1, 0};
+    for (size_t i = 0; i < std::size(options); ++i) {
+        SCOPED_TRACE(options[i]);
+        canvas->Chain().put_Option27(options[i]);
+        ASSERT_EQ(Markers().UpdateCachedImages(canvas.Get(), 100), S_OK);
+        ZKR::RasterCanvas* cache = CacheCanvasOf(marker.Get(), i);
+        ASSERT_NE(cache, nullptr);
+        EXPECT_EQ(cache->Chain().Option(), options[i]);
+        EXPECT_THAT(cache->CallsOf({"Chain.put_Option27"}),
+                    ElementsAre("Chain.put_Option27(" + std::to_string(options[i]) + ")"));
+    }
+}
+
 TEST_F(MarkerSymbolCollectionTest, TheMapTransformationPlacesTheBoxAndTheOrigin) {
     ComPtr<TestMarker> marker = AddMarker({10.0, 5.0, 20.0, 7.5});
     canvas->Transformations().map = Trelmar::Transformation2D(2, 0, 100, 0, 2, 50);

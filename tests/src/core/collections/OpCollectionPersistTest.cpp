@@ -1,5 +1,10 @@
 // The op-collection block: its bytes, reloading, refused versions and
 // counts, failing elements, and the dirty rule.
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdio>
+
 #include <gmock/gmock.h>
 
 #include "CollectionTestSupport.h"
@@ -8,6 +13,23 @@ namespace ZKRTest {
 namespace {
 
 using ::testing::ElementsAre;
+
+// Leaves the process (a death-test child) with 0 when the load gives E_FAIL
+// once the address space is capped 256 MB above what is in use; 1 for any
+// other answer, 2 when the cap cannot be set.
+[[noreturn]] void LoadWithBoundedAddressSpace(ZKR::ZKRPaintingOpCollection& ops, IStream* stream) {
+    long pages = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld", &pages) != 1)
+            pages = 0;
+        std::fclose(statm);
+    }
+    const rlim_t cap = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + (rlim_t(256) << 20);
+    const rlimit bounded{cap, cap};
+    if (pages == 0 || setrlimit(RLIMIT_AS, &bounded) != 0)
+        _exit(2);
+    _exit(ops.LoadBlock(stream) == E_FAIL ? 0 : 1);
+}
 
 class OpCollectionPersistTest : public CollectionTest {
 protected:
@@ -94,6 +116,18 @@ TEST_F(OpCollectionPersistTest, CountsBeyondTheLimitOrTheStreamAreRefused) {
     ComPtr<IStream> truncated = StreamOn(bytes.Get());
     EXPECT_EQ(Ops().LoadBlock(truncated.Get()), E_FAIL);
     EXPECT_THAT(Values(&Ops()), ElementsAre(5));
+}
+
+// The same block in a process whose address space ends a few hundred
+// megabytes above what it uses: a reserve for the stored count (16 GB of
+// slots) cannot succeed there, so only a load that trusts nothing but the
+// elements it reads gets to the missing second element.
+TEST_F(OpCollectionPersistTest, AnUntrustedCountIsNotReservedEvenWhenMemoryIsShort) {
+    Bytes bytes = Header(1, 1, 0x7FFFFFFFu);
+    PutOp(bytes, 5);
+    ComPtr<IStream> truncated = StreamOn(bytes.Get());
+    EXPECT_EXIT(LoadWithBoundedAddressSpace(Ops(), truncated.Get()), testing::ExitedWithCode(0),
+                "");
 }
 
 TEST_F(OpCollectionPersistTest, AFailingElementEndsTheLoadKeepingWhatWasRead) {

@@ -56,6 +56,19 @@ TEST_F(SymbolBaseBlockTest, SaveWritesVersionEnabledByteAndEffect) {
     EXPECT_EQ(clsid, CLSID_ReferenceGeometricEffect);
 }
 
+TEST_F(SymbolBaseBlockTest, SaveHandsTheClearDirtyFlagToTheEffect) {
+    // A clone saves with FALSE: the effect the caller owns must stay dirty.
+    ComPtr<ZKR::ReferenceGeometricEffect> effect = AttachEffect();
+    effect->SetOffset(3, 4);
+    ASSERT_EQ(effect->IsDirty(), S_OK);
+    ComPtr<IStream> stream;
+    ZKR::CreateMemoryStream(stream.Put());
+    ASSERT_EQ(symbol->SaveSymbolBase(stream.Get(), FALSE), S_OK);
+    EXPECT_EQ(effect->IsDirty(), S_OK);
+    ASSERT_EQ(symbol->SaveSymbolBase(stream.Get(), TRUE), S_OK);
+    EXPECT_EQ(effect->IsDirty(), S_FALSE);
+}
+
 TEST_F(SymbolBaseBlockTest, LoadReadsWhatSaveWrote) {
     symbol->m_enabled = 0;
     ComPtr<ZKR::ReferenceGeometricEffect> effect = AttachEffect();

@@ -182,6 +182,36 @@ TEST_F(SymbolDrawTest, ScratchBufferIsGivenBackOnEveryPath) {
     EXPECT_THAT(canvas->CallsOf({"ReturnScratchBuffer"}), IsEmpty());
 }
 
+// A canvas that lends its scratch buffers under cookie 0.
+class ZeroCookieCanvas : public ZKR::ReferenceCanvas {
+public:
+    HRESULT BorrowScratchBuffer(BYTE** buffer, LONG* size, LONG* cookie) override {
+        const HRESULT hr = ReferenceCanvas::BorrowScratchBuffer(buffer, size, &m_realCookie);
+        if (SUCCEEDED(hr) && cookie)
+            *cookie = 0;
+        return hr;
+    }
+    HRESULT ReturnScratchBuffer(LONG cookie) override {
+        returned.push_back(cookie);
+        return ReferenceCanvas::ReturnScratchBuffer(cookie == 0 ? m_realCookie : -1);
+    }
+    std::vector<LONG> returned;
+
+private:
+    LONG m_realCookie = -1;
+};
+
+TEST_F(SymbolDrawTest, ScratchBufferLentUnderCookieZeroIsGivenBack) {
+    ComPtr<ZeroCookieCanvas> zero = MakeComObject<ZeroCookieCanvas>();
+    ASSERT_TRUE(zero);
+    ComPtr<ZKR::HostPolyline> host = Polyline({{0, 0}, {10, 0}});
+    symbol->observed = zero.Get();
+    EXPECT_EQ(Symbol()->Draw(zero.Get(), Unk(host), 0), S_OK);
+    symbol->observed = canvas.Get();
+    EXPECT_THAT(zero->returned, ElementsAre(0));
+    EXPECT_EQ(zero->BorrowedBufferCount(), 0u);
+}
+
 TEST_F(SymbolDrawTest, EffectGetsTheCallersGeometryUnderTheIdentity) {
     ComPtr<ZKR::ReferenceGeometricEffect> effect = AttachEffect();
     effect->SetOffset(5, 0);

@@ -359,6 +359,14 @@ INSTANTIATE_TEST_SUITE_P(
                   c_AllCloses}),
     [](const testing::TestParamInfo<FaultCase>& info) { return info.param.name; });
 
+TEST_F(MarkerHelper, CountBelowOneIsReportedAndTheModeStillSet) {
+    ExpectReport("numOfLocalTransformations > 0");
+    canvas->FailCall("Chain.get_LocalTransformationCount", 1, E_FAIL);
+    auto local = marker.BeginMarkerTransformation(canvas.Get());
+    EXPECT_THAT(canvas->CallsOf({"Chain.get_LocalTransformationCount", "Chain.put_Mode11"}),
+                ElementsAre("Chain.get_LocalTransformationCount -> E_FAIL", "Chain.put_Mode11(0)"));
+}
+
 TEST_F(MarkerHelper, FailedApplyStepsDoNotCommit) {
     ExpectReport("localTransformation != 0");
     canvas->FailCall("Chain.get_Entry18", 2, E_FAIL);

@@ -5,7 +5,9 @@
 
 #include "ScriptedStream.h"
 #include "TestMarker.h"
+#include "com/ComPtr.h"
 #include "engine/Results.h"
+#include "engine/persist/MemoryStream.h"
 
 using Trelmar::DPoint;
 using Trelmar::DRect;
@@ -209,6 +211,86 @@ TEST(TransformationBlock, FirstFailedWriteIsReturned) {
         EXPECT_EQ(marker.SaveTransformation(stream.Get()), STG_E_MEDIUMFULL);
         EXPECT_LE(stream->Written().size(), at);
     }
+}
+
+// A version-3 block with a frame, cut after `size` bytes and loaded from a
+// memory stream: every field but the anchor units must arrive whole.
+struct Cut {
+    size_t size;
+    const char* where;
+};
+
+void PrintTo(const Cut& cut, std::ostream* os) {
+    *os << cut.size << " bytes, " << cut.where;
+}
+
+HRESULT LoadCut(TestMarker& marker, size_t size) {
+    BlockBytes block;
+    block.Put<int16_t>(3).Append(BaseBlock().Bytes()).Put<uint8_t>(1);
+    block.Put(-1.0).Put(-2.0).Put(3.0).Put(4.0);
+    PutSizeAndAnchor(block);
+    ComPtr<IStream> stream;
+    EXPECT_EQ(ZKR::CreateMemoryStreamOnBytes(block.Bytes().data(), size, stream.Put()), S_OK);
+    return marker.LoadTransformation(stream.Get());
+}
+
+class CutBlock : public testing::TestWithParam<Cut> {};
+
+TEST_P(CutBlock, IsRefusedAndKeepsTheMarker) {
+    TestMarker marker;
+    marker.put_OffsetX(-9.0);
+    marker.put_OffsetY(-8.0);
+    marker.put_ShearX(0.125);
+    marker.put_Rotation(1.5);
+    marker.put_Width(7.0);
+    marker.put_Height(6.0);
+    DPoint anchor{3.0, 4.0};
+    marker.SetAnchorPoint(&anchor, static_cast<zoltZKRUnits>(9));
+    DRect frame{10, 20, 30, 40};
+    marker.AssignFrame(&frame, 0);
+
+    EXPECT_EQ(LoadCut(marker, GetParam().size), E_FAIL);
+
+    double v = 0;
+    marker.get_OffsetX(&v);
+    EXPECT_EQ(v, -9.0);
+    marker.get_OffsetY(&v);
+    EXPECT_EQ(v, -8.0);
+    marker.get_ShearX(&v);
+    EXPECT_EQ(v, 0.125);
+    marker.get_Rotation(&v);
+    EXPECT_EQ(v, 1.5);
+    EXPECT_EQ(marker.Cos(), std::cos(1.5));
+    EXPECT_TRUE(marker.GetTransformationFlag());
+    marker.get_Width(&v);
+    EXPECT_EQ(v, 7.0);
+    marker.get_Height(&v);
+    EXPECT_EQ(v, 6.0);
+    zoltZKRUnits units = zoltZKRUnitsRelative;
+    marker.GetAnchorPoint(&anchor, &units);
+    EXPECT_EQ(anchor, DPoint(3.0, 4.0));
+    EXPECT_EQ(units, static_cast<zoltZKRUnits>(9));
+    EXPECT_TRUE(marker.IsFrameAssigned());
+    EXPECT_EQ(marker.AssignedFrame(), frame);
+}
+
+// Outer version 0..1, base version 2..3, offsets 4..43, base flag 44, frame
+// flag 45, frame 46..77, width 78..85, height 86..93, anchor 94..109, units 110..113.
+INSTANTIATE_TEST_SUITE_P(
+    Points, CutBlock,
+    testing::Values(Cut{0, "empty"}, Cut{1, "inside the version"},
+                    Cut{3, "inside the base version"}, Cut{10, "inside offset x"},
+                    Cut{44, "before the base flag"}, Cut{45, "after the base block"},
+                    Cut{46, "after the frame flag"}, Cut{70, "inside the frame"},
+                    Cut{78, "before the width"}, Cut{82, "inside the width"},
+                    Cut{109, "inside anchor y"}),
+    [](const testing::TestParamInfo<Cut>& info) { return "At" + std::to_string(info.param.size); });
+
+TEST(TransformationBlock, ShortUnitsStillLoad) {
+    // The units are read without a byte count: one byte of the four arrives.
+    TestMarker marker;
+    ASSERT_EQ(LoadCut(marker, 111), S_OK);
+    ExpectLoadedFields(marker);
 }
 
 }  // namespace

@@ -259,6 +259,23 @@ TEST_F(ContinuousRampTest, ComponentBlendRoundsHalfUp) {
     EXPECT_EQ(w[2], 101);  // 100.5 + 0.5
 }
 
+TEST_F(ContinuousRampTest, EightBitComponentBlendRoundsHalfUp) {
+    // CMYK stores bytes: C 100 to 101 at the middle is truncate(100.5 + 0.5).
+    UseSpace(zoltZKRColorSpaceCMYK);
+    ComPtr<IZKRColor> from, to;
+    ASSERT_EQ(ZKR::CreateCMYKColor8(100, 0, 50, 7, 255, from.Put()), S_OK);
+    ASSERT_EQ(ZKR::CreateCMYKColor8(101, 3, 50, 7, 255, to.Put()), S_OK);
+    ASSERT_EQ(Append(from.Get(), to.Get(), 0.0), S_OK);
+    ComPtr<IZKRColor> mid = At(0.5);
+    ASSERT_TRUE(mid);
+    BYTE cmyk[4] = {};
+    ASSERT_EQ(QueryAs<IZKRCMYKColor>(mid.Get())->get_Components(cmyk), S_OK);
+    EXPECT_EQ(cmyk[0], 101);
+    EXPECT_EQ(cmyk[1], 2);  // 1.5 + 0.5
+    EXPECT_EQ(cmyk[2], 50);
+    EXPECT_EQ(cmyk[3], 7);
+}
+
 TEST_F(ContinuousRampTest, ComponentBlendReadsBothEndsInOneModel) {
     // Without new RGB colours from the engine, the converted ends are kept:
     // an HSV "from" and an RGB "to". The "to" end is brought into HSV first.
@@ -308,6 +325,16 @@ TEST_F(ContinuousRampTest, HsvPolarBlendRunsTheChosenWayRound) {
         EXPECT_EQ(HsvaOf(color.Get()), (zoltHSVA{c.expected, 10000, 10000, 65535}))
             << c.h1 << " to " << c.h2 << " direction " << c.direction;
     }
+}
+
+TEST_F(ContinuousRampTest, HueBlendRoundsFractionsToTheNearestUnit) {
+    // floor(x + 0.5): hue 10000 to 10003 at 0.5 is 10001.5, so 10002; at
+    // 0.25 every component lies three quarters past a whole unit.
+    ASSERT_EQ(Append(HsvColor(10000, 5000, 8000, 1000).Get(),
+                     HsvColor(10003, 5003, 8001, 1003).Get(), 0.0, 1, zoltZKRColorSpaceHSV),
+              S_OK);
+    EXPECT_EQ(HsvaOf(At(0.5).Get()), (zoltHSVA{10002, 5002, 8001, 1002}));
+    EXPECT_EQ(HsvaOf(At(0.25).Get()), (zoltHSVA{10001, 5001, 8000, 1001}));
 }
 
 TEST_F(ContinuousRampTest, HsvPolarBlendGivesAGreyTheOtherHue) {
@@ -386,6 +413,24 @@ TEST_F(ContinuousRampTest, LabPolarBlendFromGrey) {
     EXPECT_NEAR(lab[0], 55.0, 0.01);
     EXPECT_NEAR(lab[1], 25.0 * std::cos(half), 0.01);
     EXPECT_NEAR(lab[2], 25.0 * std::sin(half), 0.01);
+}
+
+TEST_F(ContinuousRampTest, LabPolarWordsRoundHalfUp) {
+    // Both ends on the positive a axis (hue angle 0): L' and a' are the
+    // blended words plus 0.5, truncated. At 0.25 L is 1000.75 words, a is
+    // 33896.75 words: 1001 and 33897; b stays at its zero word 32896.
+    UseSpace(zoltZKRColorSpaceLab);
+    ASSERT_EQ(Append(LabWords(1000, 33896, 32896).Get(), LabWords(1003, 33899, 32896).Get(), 0.0, 1,
+                     zoltZKRColorSpaceLab),
+              S_OK);
+    ComPtr<IZKRColor> color = At(0.25);
+    ASSERT_TRUE(color);
+    USHORT w[4] = {};
+    ASSERT_EQ(QueryAs<IZKRLabColor>(color.Get())->get_Lab(&w[0], &w[1], &w[2], &w[3]), S_OK);
+    EXPECT_EQ(w[0], 1001);
+    EXPECT_EQ(w[1], 33897);
+    EXPECT_EQ(w[2], 32896);
+    EXPECT_EQ(w[3], 65535);
 }
 
 TEST_F(ContinuousRampTest, LabPolarDirections) {

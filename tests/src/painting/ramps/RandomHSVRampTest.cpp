@@ -91,6 +91,21 @@ TEST_F(RandomHSVRampTest, OnlyHueDrawsStepWhenTheOtherBoundsAreEqual) {
     }
 }
 
+TEST_F(RandomHSVRampTest, DrawsAlphaThenSaturationThenValueThenHue) {
+    // Every range differs, so any other order of the four draws gives other
+    // colours. Worked out from the recurrence: seed 12345, four steps per
+    // colour, A in [30000, 60000), S in [1000, 9000), V in [4000, 9000),
+    // H in [10000, 40000); 200 colours, so no spacing test.
+    ASSERT_EQ(m_ramp->put_Seed(12345), S_OK);
+    Bounds({10000, 1000, 4000, 30000}, {40000, 9000, 9000, 60000});
+    const auto colors = Generate(200);
+    ASSERT_GE(colors.size(), 4u);
+    EXPECT_EQ(colors[0], (zoltHSVA{15737, 4331, 6694, 47875}));
+    EXPECT_EQ(colors[1], (zoltHSVA{27265, 7925, 5202, 50468}));
+    EXPECT_EQ(colors[2], (zoltHSVA{27282, 3347, 8582, 43514}));
+    EXPECT_EQ(colors[3], (zoltHSVA{21985, 4872, 5269, 46859}));
+}
+
 TEST_F(RandomHSVRampTest, MinimumHueAboveTheMaximumWrapsThroughZero) {
     ASSERT_EQ(m_ramp->put_Seed(7), S_OK);
     Bounds({50000, 5000, 8000, 65535}, {10000, 5000, 8000, 65535});
@@ -155,6 +170,32 @@ TEST_F(RandomHSVRampTest, ValueFloorRisesAfterTheFirstDarkColour) {
     ASSERT_LT(firstDark, low.size());
     for (size_t i = firstDark + 1; i < low.size(); ++i)
         EXPECT_EQ(low[i].V, 2000) << i;
+}
+
+TEST_F(RandomHSVRampTest, ValueFloorFromLowBoundsOfExactly1000And2000) {
+    // A low value of 1000 rises to 3000 after the first value below 2000; a
+    // low value of 2000 after the first value below 3000.
+    struct Case {
+        uint16_t lowV;
+        uint16_t raisesBelow;
+    };
+    for (const Case c : {Case{1000, 2000}, Case{2000, 3000}}) {
+        SCOPED_TRACE(c.lowV);
+        ASSERT_EQ(m_ramp->put_Seed(4242), S_OK);
+        Bounds({0, 0, c.lowV, 65535}, {60000, 10000, 10000, 65535});
+        const auto colors = Generate(400);
+        size_t first = colors.size();
+        for (size_t i = 0; i < colors.size(); ++i) {
+            ASSERT_GE(colors[i].V, c.lowV) << i;
+            if (colors[i].V < c.raisesBelow) {
+                first = i;
+                break;
+            }
+        }
+        ASSERT_LT(first, colors.size()) << "the seed never drew a value that raises the floor";
+        for (size_t i = first + 1; i < colors.size(); ++i)
+            ASSERT_GE(colors[i].V, 3000) << i;
+    }
 }
 
 std::vector<std::array<double, 3>> LabsOf(IZKRColorArray* colors) {

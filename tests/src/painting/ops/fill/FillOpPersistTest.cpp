@@ -1,4 +1,4 @@
-// The fill's stream block (versions 1 to 3 and their flags, the fill-effect
+// The fill's stream block (versions 0 to 3 and their flags, the fill-effect
 // filter on load, refused and broken blocks), its dirty state, Duplicate
 // and IClone.
 #include <cmath>
@@ -163,6 +163,7 @@ TEST_F(FillOpPersist, OlderVersionsKeepTheFlagsTheyDoNotHold) {
     };
     // The receiving fill starts with both later flags on.
     const Case cases[] = {
+        {0, {0}, false, true, true},
         {1, {0}, false, true, true},
         {2, {1, 0}, true, false, true},
         {3, {1, 0, 0}, true, false, false},
@@ -233,7 +234,7 @@ TEST_F(FillOpPersist, RefusedAndBrokenBlocksLeaveTheFillAsItWas) {
     Rewind(truncated.Get());
     const Case cases[] = {
         {"newer version", Block(4, {0, 0, 0}, nullptr), ZKR_E_STREAMVERSION},
-        {"version 0", Block(0, {0}, nullptr), E_FAIL},
+        {"negative version", Block(-1, {0}, nullptr), E_FAIL},
         {"cut after the flags", truncated, E_FAIL},
         {"empty stream", NewStream(), E_FAIL},
     };

@@ -66,12 +66,29 @@ TEST_F(StrokeTextTest, OnlyAWireCanvasGetsTheTextOfAnOpThatPaintsNothing) {
     EXPECT_THAT(Drawn(), ElementsAre("SaveState", "DrawText(2)", "RestoreState(1)"));
 }
 
-TEST_F(StrokeTextTest, WireCanvasOutlinesTheTextWhateverTheOpHolds) {
-    Op()->putref_Pattern(hatch->Pattern());
-    Op()->putref_GeometricEffect(ZKR::ReferenceGeometricEffect::Create().Get());
+TEST_F(StrokeTextTest, OnAWireCanvasThePatternAndTheEffectStillChooseTheRoad) {
     canvas->SetModes(zoltZKRBracketWire);
+    UseSolid();
     ASSERT_EQ(op->PaintText(canvas.Get()), S_OK);
     EXPECT_THAT(Drawn(), ElementsAre("DrawText(2)"));
+
+    // A rectangle pattern is clipped to the stroked text, as on any canvas.
+    canvas->ClearCalls();
+    Op()->putref_Pattern(hatch->Pattern());
+    Op()->put_Width(2.0);
+    ASSERT_EQ(op->PaintText(canvas.Get()), S_OK);
+    EXPECT_THAT(Drawn(),
+                ElementsAre("BeginClip(16)", "BeginGroup(256)", "DrawText(2)", "RestoreState(2)",
+                            "RectPattern.FillRect({-1 -1 10 7}, none)", "RestoreState(1)"));
+
+    // A complex effect turns the text into geometry.
+    canvas->ClearCalls();
+    UseSolid();
+    ComPtr<ZKR::ReferenceGeometricEffect> effect = ZKR::ReferenceGeometricEffect::Create();
+    Op()->putref_GeometricEffect(effect.Get());
+    ASSERT_EQ(op->PaintText(canvas.Get()), S_OK);
+    EXPECT_EQ(effect->ApplyCalls().size(), 1u);
+    EXPECT_THAT(Drawn(), ElementsAre("DrawMultiPath(multipath, 2)"));
 }
 
 TEST_F(StrokeTextTest, RectanglePatternIsClippedToTheStrokedText) {

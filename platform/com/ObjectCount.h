@@ -1,0 +1,13 @@
+// The count of live platform objects (every ComObject), so that tests can
+// tell a leaked stream, colour or path as they tell a leaked module object.
+#pragma once
+
+#include "com/Types.h"
+
+namespace zolt {
+
+LONG PlatformObjectCount();
+void AddPlatformObject();
+void RemovePlatformObject();
+
+}  // namespace zolt
