@@ -8,7 +8,7 @@
 struct SnapIntersectionRecord;
 
 struct IZKRSnapIntersectionData : IUnknown {
-    virtual HRESULT Add(const SnapIntersectionRecord* record) = 0;               // 3
+    virtual HRESULT Add(const SnapIntersectionRecord* record) = 0;                // 3
     virtual HRESULT GetAt(LONG index, SnapIntersectionRecord* record) = 0;        // 4
     virtual HRESULT SetAt(LONG index, const SnapIntersectionRecord* record) = 0;  // 5
     virtual HRESULT get_Count(LONG* count) = 0;                                   // 6

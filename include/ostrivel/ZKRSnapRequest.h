@@ -17,13 +17,13 @@
 #include "trelmar/DPoint.h"
 
 struct ZKRSnapRequest {
-    ULONG SnapTypes;  // zoltZKRSnapType mask of what this request snaps to
-    double Tolerance;      // map units
-    double TolerancePage;  // page units (written; widened and narrowed while gathering)
-    uint8_t Reserved24[8];  // the engine's; never read or written here
-    Trelmar::DPoint CursorPosition;      // map units
+    ULONG SnapTypes;                 // zoltZKRSnapType mask of what this request snaps to
+    double Tolerance;                // map units
+    double TolerancePage;            // page units (written; widened and narrowed while gathering)
+    uint8_t Reserved24[8];           // the engine's; never read or written here
+    Trelmar::DPoint CursorPosition;  // map units
     Trelmar::DPoint CursorPositionPage;  // page units (written)
-    uint8_t Reserved64[16];  // the engine's; never read or written here
+    uint8_t Reserved64[16];              // the engine's; never read or written here
     // Input bits 0x1 and 0x2 admit snap request types 1 and 2; while a run
     // snaps a point or path object it holds 1 or 2.
     ULONG RequestKind;

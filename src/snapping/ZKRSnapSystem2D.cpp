@@ -100,8 +100,9 @@ HRESULT ZKRSnapSystem2D::AddSnapRequest(ZKRSnapRequest* pRequest) {
 }
 
 HRESULT ZKRSnapSystem2D::GetSnapRequestAt(LONG index, ZKRSnapRequest** ppRequest) {
-    ZKR_SNAP_CHECK(ppRequest && index >= 0 && static_cast<size_t>(index) < m_SnapRequestArray.size(),
-                   "ppRequest && index >=0 && index < m_SnapRequestArray.size()");
+    ZKR_SNAP_CHECK(
+        ppRequest && index >= 0 && static_cast<size_t>(index) < m_SnapRequestArray.size(),
+        "ppRequest && index >=0 && index < m_SnapRequestArray.size()");
     *ppRequest = m_SnapRequestArray[index];
     return S_OK;
 }

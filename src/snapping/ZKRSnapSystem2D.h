@@ -27,10 +27,9 @@
 
 namespace ZKR {
 
-class ZKRSnapSystem2D
-    : public zolt::Implements<ZKRSnapSystem2D, ZKRFTMarshaller, IZKRSnapSystem2D,
-                              IZKRSnapSystem2DInternal, IZKRSnapSystem2DInternal2,
-                              Ostrivel::ICPPZKRSnapSystem2D> {
+class ZKRSnapSystem2D : public zolt::Implements<ZKRSnapSystem2D, ZKRFTMarshaller, IZKRSnapSystem2D,
+                                                IZKRSnapSystem2DInternal, IZKRSnapSystem2DInternal2,
+                                                Ostrivel::ICPPZKRSnapSystem2D> {
 public:
     ZOLT_CLASS_IDENTITY(ZKRSnapSystem2D)
 
