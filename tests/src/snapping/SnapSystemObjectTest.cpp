@@ -48,6 +48,19 @@ TEST_F(SnapSystemTest, AnswersItsFourInterfacesAndTheMarshallerButNoErrorInfo) {
     EXPECT_FALSE(none);
 }
 
+TEST_F(SnapSystemTest, CanBeAggregated) {
+    ComPtr<TestAggregator> outer = MakeComObject<TestAggregator>();
+    ASSERT_EQ(CoCreateInstance(CLSID_ZKRSnapSystem2D, outer->GetUnknown(), CLSCTX_INPROC_SERVER,
+                               iid_of<IUnknown>(), outer->m_inner.PutVoid()),
+              S_OK);
+    ComPtr<IZKRSnapSystem2DInternal> inner = QueryAs<IZKRSnapSystem2DInternal>(outer.Get());
+    ASSERT_TRUE(inner);
+    EXPECT_EQ(QueryAs<IUnknown>(inner.Get()).Get(), outer->GetUnknown());
+    EXPECT_TRUE(QueryAs<ITestOuter>(inner.Get()));
+    inner = nullptr;
+    outer->m_inner = nullptr;
+}
+
 TEST_F(SnapSystemTest, StartsWithItsDefaults) {
     LONG count = -1;
     EXPECT_EQ(Snap()->GetSnapRequestCount(&count), S_OK);

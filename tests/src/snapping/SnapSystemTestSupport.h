@@ -7,6 +7,7 @@
 
 #include "com/Instance.h"
 #include "snapping/ZKRSnapSystem2D.h"
+#include "src/base/TestObjects.h"
 #include "support/ModuleTest.h"
 
 namespace zolt::test {
@@ -53,10 +54,5 @@ protected:
 private:
     ComPtr<IZKRSnapSystem2D> m_snap;
 };
-
-inline ULONG RefCount(IUnknown* p) {
-    p->AddRef();
-    return p->Release();
-}
 
 }  // namespace zolt::test
