@@ -7,6 +7,7 @@
 
 #include "com/Unknown.h"
 #include "engine/geometry/Geometry.h"
+#include "ostrivel/ZKRSnapRequest.h"
 #include "trelmar/DPoint.h"
 #include "trelmar/Transformation2D.h"
 
@@ -16,7 +17,6 @@ struct IZKRGraphic;
 struct IZKRSnapIntersectionData;
 struct IZKRSnapResult;
 struct IZKRSnapTangentData;
-struct ZKRSnapRequest;
 
 // Which snap objects a symbol should store for the current request.
 enum zoltZKRSnapRequestType : ULONG {
@@ -25,10 +25,33 @@ enum zoltZKRSnapRequestType : ULONG {
     zoltZKRSnapRequestTypeGeometry = 1,
     // The symbolised geometry (the symbol's own snap objects or its effect's output).
     zoltZKRSnapRequestTypeSymbol = 2,
+    // Both; only ever an answer of Filter, never a current type.
+    zoltZKRSnapRequestTypeBoth = 3,
 };
 
-// Snap candidate kinds (a 32-bit mask).
-enum zoltZKRSnapType : ULONG {};
+// Snap candidate kinds (a 32-bit mask): what a request asks for, what a
+// stored object may give and what each candidate is.
+enum zoltZKRSnapType : ULONG {
+    // At a stored point.
+    zoltZKRSnapTypePoint = 0x01,
+    // Curve snapping: at an end point of a path.
+    zoltZKRSnapTypeEnd = 0x02,
+    // Curve snapping: at a vertex.
+    zoltZKRSnapTypeVertex = 0x04,
+    // At the foot point on an axis line, or on an edge (curve snapping).
+    zoltZKRSnapTypeEdge = 0x08,
+    // Curve snapping: at a segment's midpoint.
+    zoltZKRSnapTypeMidpoint = 0x10,
+    // At a crossing with the constraint; as a path object's only type it
+    // hands the path to the engine path's own snapping.
+    zoltZKRSnapTypeConstraint = 0x20,
+    // Curve snapping: at a tangent point.
+    zoltZKRSnapTypeTangent = 0x40,
+    // At a grid node or at a foot point on a grid line.
+    zoltZKRSnapTypeGrid = 0x80,
+    // What every axis line and grid may give.
+    zoltZKRSnapTypeAxisAndGrid = zoltZKRSnapTypeEdge | zoltZKRSnapTypeConstraint,
+};
 
 struct IZKRSnapSystem2D : IUnknown {
     virtual HRESULT AddSnapRequest(ZKRSnapRequest* request) = 0;                 // 3

@@ -22,6 +22,7 @@
 #include "painting/ramps/ZKRContinuousColorRamp.h"
 #include "painting/ramps/ZKRFixedColorRamp.h"
 #include "painting/ramps/ZKRRandomHSVColorRamp.h"
+#include "snapping/ZKRSnapSystem2D.h"
 
 #define ZOLT_FACTORY(Class) &MakeClassFactory<Class>
 #define ZOLT_NOT_BUILT nullptr
@@ -72,7 +73,7 @@ const ClassRecord kClassRecords[kModuleClassCount] = {
     {&CLSID_ZKRCharacterMarkerSymbol, u"ZKRCharacterMarkerSymbol", ThreadingBoth, Aggregation::Accepted, {&CATID_ZKRSymbols, &CATID_ZKRMarkerSymbols}, ZOLT_NOT_BUILT},  // 36
     {&CLSID_ZKRSimpleMarkerSymbol, u"ZKRSimpleMarkerSymbol", ThreadingBoth, Aggregation::Accepted, {&CATID_ZKRSymbols, &CATID_ZKRMarkerSymbols}, ZOLT_FACTORY(ZKR::ZKRSimpleMarkerSymbol)},  // 37
     {&CLSID_ZKRTextPainter, u"ZKRTextPainter", ThreadingBoth, Aggregation::Refused, {}, ZOLT_NOT_BUILT},  // 38
-    {&CLSID_ZKRSnapSystem2D, u"ZKRSnapSystem2D", ThreadingApartment, Aggregation::Accepted, {}, ZOLT_NOT_BUILT},  // 39
+    {&CLSID_ZKRSnapSystem2D, u"ZKRSnapSystem2D", ThreadingApartment, Aggregation::Accepted, {}, ZOLT_FACTORY(ZKR::ZKRSnapSystem2D)},  // 39
     {&CLSID_ZKRSnapResult, u"ZKRSnapResult", ThreadingApartment, Aggregation::Accepted, {}, ZOLT_NOT_BUILT},  // 40
     {&CLSID_ZKRSnapIntersectionData, u"ZKRSnapIntersectionData", ThreadingApartment, Aggregation::Accepted, {}, ZOLT_NOT_BUILT},  // 41
     {&CLSID_ZKRSnapTangentData, u"ZKRSnapTangentData", ThreadingApartment, Aggregation::Accepted, {}, ZOLT_NOT_BUILT},  // 42
