@@ -5,9 +5,11 @@
 
 #include <cstring>
 #include <functional>
+#include <memory>
 
 #include "GradientTestSupport.h"
 #include "com/Instance.h"
+#include "core/nesting/NestingGuard.h"
 #include "core/visitors/ZKRVisitorApplyPattern.h"
 #include "core/visitors/ZKRVisitorQueryPattern.h"
 #include "engine/Results.h"
@@ -370,6 +372,33 @@ TEST_F(GradientPatternTest, ARampThatCannotBeCopiedFailsTheDuplicate) {
         EXPECT_EQ(source->Duplicate(&copy), c.expected);
         EXPECT_EQ(copy, nullptr);
     }
+}
+
+TEST_F(GradientPatternTest, AFillHoldingANewGradientDuplicates) {
+    ComPtr<IZKRSimpleFillOp> fill;
+    ASSERT_EQ(CreateInstanceAs(CLSID_ZKRSimpleFillOp, fill.Put()), S_OK);
+    ASSERT_EQ(fill->putref_Pattern(Create().Get()), S_OK);
+    ComPtr<IZKRPaintingOp> copy;
+    ASSERT_EQ(fill->Duplicate(copy.Put()), S_OK);
+    ComPtr<IZKRPattern> pattern;
+    ASSERT_EQ(QueryAs<IZKRSimpleFillOp>(copy.Get())->get_Pattern(pattern.Put()), S_OK);
+    EXPECT_TRUE(QueryAs<IZKRGradientPattern>(pattern.Get()));
+}
+
+TEST_F(GradientPatternTest, CopiesAndSavesBeyondTheNestingBoundAreRefused) {
+    const auto pattern = Rich();
+    std::vector<std::unique_ptr<ZKR::NestingGuard>> levels;
+    while (ZKR::NestingGuard::Depth() < ZKR::kMaxNestingDepth)
+        levels.push_back(std::make_unique<ZKR::NestingGuard>());
+    ExpectReport("nesting depth");
+    ExpectReport("nesting depth");
+    ComPtr<IZKRPattern> copy;
+    EXPECT_EQ(pattern->Duplicate(copy.Put()), E_FAIL);
+    EXPECT_FALSE(copy);
+    ComPtr<IStream> stream;
+    ASSERT_EQ(ZKR::CreateMemoryStream(stream.Put()), S_OK);
+    EXPECT_EQ(QueryAs<IPersistStream>(pattern.Get())->Save(stream.Get(), TRUE), E_FAIL);
+    EXPECT_TRUE(Dirty(pattern.Get()));
 }
 
 // --- visiting ---
