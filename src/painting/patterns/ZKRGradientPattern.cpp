@@ -42,8 +42,8 @@ HRESULT ZKRGradientPattern::IsVisible(short* pbVisible) {
 }
 
 HRESULT ZKRGradientPattern::Scale(double factor) {
-    // Relative sizes follow the geometry anyway; the other types' absolute
-    // sizes are left as the user set them.
+    // Relative sizes follow the geometry by themselves; of the absolute
+    // sizes only the buffered bands' width scales with the symbol.
     if (m_GradientType == zoltZKRGradientBuffered && m_SizeUnits == zoltZKRUnitsAbsolute) {
         m_Size *= factor;
         SetDirty();
