@@ -390,7 +390,7 @@ TEST_F(GradientPatternTest, CopiesAndSavesBeyondTheNestingBoundAreRefused) {
     std::vector<std::unique_ptr<ZKR::NestingGuard>> levels;
     while (ZKR::NestingGuard::Depth() < ZKR::kMaxNestingDepth)
         levels.push_back(std::make_unique<ZKR::NestingGuard>());
-    ExpectReport("nesting depth");
+    // One report until the outermost guard ends, however many refusals.
     ExpectReport("nesting depth");
     ComPtr<IZKRPattern> copy;
     EXPECT_EQ(pattern->Duplicate(copy.Put()), E_FAIL);
