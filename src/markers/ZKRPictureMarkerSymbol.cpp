@@ -155,6 +155,8 @@ HRESULT ZKRPictureMarkerSymbol::Duplicate(IZKRSymbol** ppiSymbol) {
 HRESULT ZKRPictureMarkerSymbol::CopyTo(ZKRPictureMarkerSymbol* target) const {
     if (target == nullptr)
         return E_POINTER;
+    if (target == this)
+        return S_OK;  // clearing the target first would lose the source
     HRESULT hr = DuplicateBase(target);
     if (SUCCEEDED(hr))
         hr = ZKRMarkerTransformation::CopyTo(target);

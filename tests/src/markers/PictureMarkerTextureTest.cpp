@@ -152,6 +152,10 @@ TEST_F(PictureTextureTest, CopiesNeverShareTheTexture) {
         theirs->QuerySize(&w, &h);
         EXPECT_EQ(w, 300.0);
     }
+    // Copied onto itself, a marker keeps its picture and its texture.
+    EXPECT_EQ(marker->CopyTo(marker.Get()), S_OK);
+    EXPECT_EQ(marker->Image(), static_cast<IZKRImage*>(image.Get()));
+    EXPECT_EQ(Texture(canvas.Get()).Get(), mine.Get());
 }
 
 TEST_F(PictureTextureTest, NullArgumentsAreRefused) {
