@@ -79,6 +79,9 @@ public:
     HRESULT Save(IStream* pStm, BOOL fClearDirty) override;
 
     // --- hooks of the marker base ---
+    // ScaleImpl scales the marker transformation. The drawing hooks, the
+    // inflate coefficients and the bounds estimate do not draw or measure the
+    // picture yet: they answer E_NOTIMPL.
     HRESULT QueryInflateCoefsImpl(double* factor, double* value) override;
     HRESULT ScaleImpl(double factor) override;
     HRESULT DrawZKRMultiPointImpl(IZKRCanvas* canvas, IZKRMultiPoint* piMP, LONG flags) override;
