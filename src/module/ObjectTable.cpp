@@ -11,6 +11,7 @@
 #include "core/converters/ZKRGeometryConverterAB.h"
 #include "core/converters/ZKRGeometryConverterBA.h"
 #include "core/geometry/FiguronWrapper.h"
+#include "markers/ZKRPictureMarkerSymbol.h"
 #include "markers/ZKRSimpleMarkerSymbol.h"
 #include "ostrivel/ClassIds.h"
 #include "painting/ops/ZKRPaintSymbol.h"
@@ -67,7 +68,7 @@ const ClassRecord kClassRecords[kModuleClassCount] = {
     {&CLSID_ZKRPaintSymbol, u"ZKRPaintSymbol", ThreadingBoth, Aggregation::Accepted, {&CATID_ZKRSymbols, &CATID_ZKRPaintSymbols}, ZOLT_FACTORY(ZKR::ZKRPaintSymbol)},  // 29
     {&CLSID_ZKRPicturePaintSymbol, u"ZKRPicturePaintSymbol", ThreadingBoth, Aggregation::Refused, {&CATID_ZKRSymbols, &CATID_ZKRPaintSymbols}, ZOLT_NOT_BUILT},  // 30
     {&CLSID_ZKRTextMarkerSymbol, u"ZKRTextMarkerSymbol", ThreadingBoth, Aggregation::Accepted, {&CATID_ZKRSymbols, &CATID_ZKRMarkerSymbols}, ZOLT_NOT_BUILT},  // 31
-    {&CLSID_ZKRPictureMarkerSymbol, u"ZKRPictureMarkerSymbol", ThreadingBoth, Aggregation::Accepted, {&CATID_ZKRSymbols, &CATID_ZKRMarkerSymbols}, ZOLT_NOT_BUILT},  // 32
+    {&CLSID_ZKRPictureMarkerSymbol, u"ZKRPictureMarkerSymbol", ThreadingBoth, Aggregation::Accepted, {&CATID_ZKRSymbols, &CATID_ZKRMarkerSymbols}, ZOLT_FACTORY(ZKR::ZKRPictureMarkerSymbol)},  // 32
     {&CLSID_ZKRPaintMarkerSymbol, u"ZKRPaintMarkerSymbol", ThreadingBoth, Aggregation::Accepted, {&CATID_ZKRSymbols, &CATID_ZKRMarkerSymbols}, ZOLT_NOT_BUILT},  // 33
     {&CLSID_ZKRMultilayerMarkerSymbol, u"ZKRMultilayerMarkerSymbol", ThreadingBoth, Aggregation::Accepted, {&CATID_ZKRSymbols, &CATID_ZKRMarkerSymbols}, ZOLT_NOT_BUILT},  // 34
     {&CLSID_ZKRMarkerSymbol, u"ZKRMarkerSymbol", ThreadingBoth, Aggregation::Accepted, {&CATID_ZKRSymbols, &CATID_ZKRMarkerSymbols}, ZOLT_NOT_BUILT},  // 35

@@ -1,9 +1,11 @@
 #include "engine/raster/EngineImage.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "engine/persist/BlockVersion.h"
 #include "engine/raster/IZKRImageDescription.h"
+#include "engine/raster/PngDecoding.h"
 #include "engine/raster/RasterSize.h"
 #include "engine/raster/TextureBrush.h"
 #include "engine/raster/ZkrbEncoding.h"
@@ -164,15 +166,50 @@ HRESULT EngineImage::LoadFromStream(LPCOLESTR format, IStream* stream, ULONGLONG
                                     VARIANT_BOOL flag) {
     if (!format || !stream)
         return E_POINTER;
-    if (std::u16string_view(format) != u"zkrb")
-        return E_INVALIDARG;
+    const std::u16string_view name(format);
     RasterPixels raster;
-    HRESULT hr = ReadZkrb(stream, size, &raster);
+    HRESULT hr = E_INVALIDARG;
+    if (name == u"zkrb")
+        hr = ReadZkrb(stream, size, &raster);
+    else if (name == u"png")
+        hr = ReadPng(stream, size, &raster);
+    else
+        return E_INVALIDARG;
     if (SUCCEEDED(hr))
         hr = AssignPixels(std::move(raster));
     if (SUCCEEDED(hr))
         m_loadFlag = flag;
     return hr;
+}
+
+HRESULT EngineImage::QueryBounds24(Trelmar::DRect* bounds) {
+    if (!bounds)
+        return E_POINTER;
+    bounds->SetEmpty();
+    if (!m_buffers[0])
+        return S_FALSE;
+    const std::vector<BYTE>& pixels = m_buffers[0]->Bytes();
+    if (pixels.size() < uint64_t(m_width) * m_height * c_RasterBytesPerPixel)
+        return S_FALSE;
+    uint32_t left = m_width;
+    uint32_t top = m_height;
+    uint32_t right = 0;
+    uint32_t bottom = 0;
+    for (uint32_t y = 0; y < m_height; ++y) {
+        const BYTE* row = pixels.data() + size_t(y) * m_width * c_RasterBytesPerPixel;
+        for (uint32_t x = 0; x < m_width; ++x) {
+            if (row[size_t(x) * c_RasterBytesPerPixel + 3] == 0)
+                continue;
+            left = std::min(left, x);
+            right = std::max(right, x + 1);
+            top = std::min(top, y);
+            bottom = y + 1;
+        }
+    }
+    if (left >= right)
+        return S_FALSE;
+    *bounds = Trelmar::DRect(left, top, right, bottom);
+    return S_OK;
 }
 
 HRESULT EngineImage::GetClassID(CLSID* clsid) {

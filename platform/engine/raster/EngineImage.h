@@ -1,6 +1,6 @@
 // The engine image (CLSID_ZKRImage, also what IZKRClassFactory's image
 // loader makes): empty until its buffers are prepared from a description or
-// it is loaded from an encoded stream; then an image of that size and
+// it is loaded from an encoded stream ("zkrb" or "png"); then an image of that size and
 // resolution whose pixels are its first buffer.
 //
 // Stream block: i16 version 1, then the raster body of ZkrbEncoding.h
@@ -40,6 +40,20 @@ public:
                                IZKRTextureBrush** brush) override;
     HRESULT LoadFromStream(LPCOLESTR format, IStream* stream, ULONGLONG size,
                            VARIANT_BOOL flag) override;
+    HRESULT Reserved11() override { return E_NOTIMPL; }
+    HRESULT Reserved12() override { return E_NOTIMPL; }
+    HRESULT Reserved13() override { return E_NOTIMPL; }
+    HRESULT Reserved14() override { return E_NOTIMPL; }
+    HRESULT Reserved15() override { return E_NOTIMPL; }
+    HRESULT Reserved16() override { return E_NOTIMPL; }
+    HRESULT Reserved17() override { return E_NOTIMPL; }
+    HRESULT Reserved18() override { return E_NOTIMPL; }
+    HRESULT Reserved19() override { return E_NOTIMPL; }
+    HRESULT Reserved20() override { return E_NOTIMPL; }
+    HRESULT Reserved21() override { return E_NOTIMPL; }
+    HRESULT Reserved22() override { return E_NOTIMPL; }
+    HRESULT Reserved23() override { return E_NOTIMPL; }
+    HRESULT QueryBounds24(Trelmar::DRect* bounds) override;
 
     // IPersistStream
     HRESULT GetClassID(CLSID* clsid) override;

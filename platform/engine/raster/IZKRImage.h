@@ -4,6 +4,7 @@
 #pragma once
 
 #include "com/Unknown.h"
+#include "trelmar/DRect.h"
 
 struct IZKRColor;
 struct IZKRColorMap;
@@ -40,11 +41,31 @@ struct IZKRImage : IUnknown {
     virtual HRESULT CreateTextureBrush(IZKRColorMap* colorMap, IZKRColor* tint,
                                        IZKRTextureBrush** brush) = 0;  // 9
     // Replaces the image by the `size` bytes at the stream's position, in
-    // the encoding `format` names ("zkrb", engine/raster/ZkrbEncoding.h).
-    // Another format: E_INVALIDARG. A refused load leaves the image as it was.
+    // the encoding `format` names: "zkrb" (engine/raster/ZkrbEncoding.h) or
+    // "png" (engine/raster/PngDecoding.h). Another format: E_INVALIDARG. A
+    // refused load leaves the image as it was.
     virtual HRESULT LoadFromStream(LPCOLESTR format, IStream* stream, ULONGLONG size,
                                    VARIANT_BOOL flag) = 0;  // 10
-    // Slots 11 to 23 are reserved; slot 24 is the image's bounds query.
+    // Slots 11 to 23 hold operations this engine does not provide; they
+    // answer E_NOTIMPL.
+    virtual HRESULT Reserved11() = 0;  // 11
+    virtual HRESULT Reserved12() = 0;  // 12
+    virtual HRESULT Reserved13() = 0;  // 13
+    virtual HRESULT Reserved14() = 0;  // 14
+    virtual HRESULT Reserved15() = 0;  // 15
+    virtual HRESULT Reserved16() = 0;  // 16
+    virtual HRESULT Reserved17() = 0;  // 17
+    virtual HRESULT Reserved18() = 0;  // 18
+    virtual HRESULT Reserved19() = 0;  // 19
+    virtual HRESULT Reserved20() = 0;  // 20
+    virtual HRESULT Reserved21() = 0;  // 21
+    virtual HRESULT Reserved22() = 0;  // 22
+    virtual HRESULT Reserved23() = 0;  // 23
+    // The box of the pixels whose alpha is not 0, in pixels with y down from
+    // the top row: (first column, first row, last column + 1, last row + 1).
+    // Empty (four NaN) and S_FALSE when every pixel is transparent or the
+    // image has none.
+    virtual HRESULT QueryBounds24(Trelmar::DRect* bounds) = 0;  // 24
 };
 ZOLT_DECLARE_IID(IZKRImage, "BE1DC623-7B33-4EB6-9A22-43699D44DE7A");
 

@@ -59,7 +59,10 @@ HRESULT ReadRasterHeader(IStream* stream, RasterPixels* raster) {
 }
 
 HRESULT ReadRasterBytes(IStream* stream, RasterPixels* raster) {
-    const uint64_t count = raster->ByteCount();
+    return ReadStreamBytes(stream, raster->ByteCount(), &raster->rgba);
+}
+
+HRESULT ReadStreamBytes(IStream* stream, uint64_t count, std::vector<BYTE>* result) {
     uint64_t remaining = 0;
     const bool known = zolt::engine::BytesRemaining(stream, &remaining);
     if (known && remaining < count)
@@ -80,7 +83,7 @@ HRESULT ReadRasterBytes(IStream* stream, RasterPixels* raster) {
             if (read != step)
                 return E_FAIL;
         }
-        raster->rgba = std::move(bytes);
+        *result = std::move(bytes);
         return S_OK;
     });
 }

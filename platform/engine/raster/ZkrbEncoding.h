@@ -9,6 +9,8 @@
 // what the stream and the caller say it holds before they allocate.
 #pragma once
 
+#include <vector>
+
 #include "com/Unknown.h"
 #include "engine/raster/RasterPixels.h"
 
@@ -24,10 +26,12 @@ HRESULT WriteRasterBody(IStream* stream, uint32_t width, uint32_t height, double
 
 // The body's size and resolutions; the pixels are not read.
 HRESULT ReadRasterHeader(IStream* stream, RasterPixels* raster);
-// The raster's ByteCount() bytes into raster->rgba. More than the stream
-// still holds (when it can tell) or a short read: E_FAIL, nothing allocated
-// beyond what arrived.
+// The raster's ByteCount() bytes into raster->rgba, as ReadStreamBytes reads them.
 HRESULT ReadRasterBytes(IStream* stream, RasterPixels* raster);
+// `count` bytes from the stream's position into `bytes`. More than the
+// stream still holds (when it can tell) or a short read: E_FAIL, nothing
+// allocated beyond what arrived and `bytes` unchanged.
+HRESULT ReadStreamBytes(IStream* stream, uint64_t count, std::vector<BYTE>* bytes);
 
 // A raster of acceptable size encoded as "zkrb" (E_INVALIDARG otherwise).
 HRESULT WriteZkrb(IStream* stream, const RasterPixels& raster);

@@ -87,7 +87,7 @@ TEST(EngineImageTest, RefusesBadZkrbStreamsAndStaysAsItWas) {
          E_INVALIDARG},
         {"another leading tag", ZkrbBytes(2, 1, 96, 96, c_TwoPixels, "zkrc"), 0, u"zkrb",
          E_INVALIDARG},
-        {"an unknown format", good, 0, u"png", E_INVALIDARG},
+        {"an unknown format", good, 0, u"gif", E_INVALIDARG},
         {"a stream shorter than its size",
          {good.begin(), good.end() - 1},
          good.size(),

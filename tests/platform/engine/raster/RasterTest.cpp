@@ -158,6 +158,20 @@ public:
     HRESULT LoadFromStream(LPCOLESTR, IStream*, ULONGLONG, VARIANT_BOOL) override {
         return E_NOTIMPL;
     }
+    HRESULT Reserved11() override { return E_NOTIMPL; }
+    HRESULT Reserved12() override { return E_NOTIMPL; }
+    HRESULT Reserved13() override { return E_NOTIMPL; }
+    HRESULT Reserved14() override { return E_NOTIMPL; }
+    HRESULT Reserved15() override { return E_NOTIMPL; }
+    HRESULT Reserved16() override { return E_NOTIMPL; }
+    HRESULT Reserved17() override { return E_NOTIMPL; }
+    HRESULT Reserved18() override { return E_NOTIMPL; }
+    HRESULT Reserved19() override { return E_NOTIMPL; }
+    HRESULT Reserved20() override { return E_NOTIMPL; }
+    HRESULT Reserved21() override { return E_NOTIMPL; }
+    HRESULT Reserved22() override { return E_NOTIMPL; }
+    HRESULT Reserved23() override { return E_NOTIMPL; }
+    HRESULT QueryBounds24(Trelmar::DRect*) override { return E_NOTIMPL; }
 
 private:
     ComPtr<ZKR::ImageBuffer> m_buffer;
