@@ -35,7 +35,7 @@ inline ComPtr<ZKR::EngineImage> PictureOf(uint32_t width, uint32_t height, doubl
     raster.resolutionY = ry;
     raster.rgba.assign(size_t(width) * height * 4, 100);
     ComPtr<ZKR::EngineImage> image = ZKR::EngineImage::Create();
-    EXPECT_EQ(image->Assign(std::move(raster)), S_OK);
+    EXPECT_EQ(image->AssignPixels(std::move(raster)), S_OK);
     return image;
 }
 
