@@ -35,6 +35,19 @@ Variant::Variant(std::u16string_view text) {
     bstrVal = copy;
 }
 
+Variant::Variant(const Variant& other) : zolt::Variant() {
+    *this = other;
+}
+
+Variant& Variant::operator=(const Variant& other) {
+    const HRESULT hr = VariantCopy(this, &other);
+    if (hr == E_OUTOFMEMORY)
+        throw std::bad_alloc();
+    if (FAILED(hr))
+        throw ComError(hr);
+    return *this;
+}
+
 void Variant::ChangeType(VARTYPE type, const VARIANT* source, bool usEnglish) {
     Convert(this, source ? source : this, type, usEnglish);
 }

@@ -32,6 +32,9 @@ public:
     // std::bad_alloc when memory runs out.
     explicit Variant(const OLECHAR* text);
     explicit Variant(std::u16string_view text);
+    // A deep copy; throws std::bad_alloc when memory runs out.
+    Variant(const Variant& other);
+    Variant& operator=(const Variant& other);
 
     // Makes this variant hold `source`'s value (null: its own) converted to
     // `type`. With `usEnglish` (the usual case) text is read as US English

@@ -95,9 +95,22 @@ TEST(Variant, ChangesFromASourceAndReadsAsNumbers) {
     EXPECT_THROW((void)static_cast<double>(empty), Qon::ComError);
 }
 
-TEST(Variant, RunningOutOfMemoryThrowsBadAlloc) {
+TEST(Variant, CopiesAreDeepAndRunningOutOfMemoryThrowsBadAlloc) {
+    const Variant text(u"12");
+    Variant copy(text);
+    ASSERT_EQ(copy.vt, VT_BSTR);
+    EXPECT_NE(copy.bstrVal, text.bstrVal);
+    copy.ChangeType(VT_I4);
+    EXPECT_EQ(text.vt, VT_BSTR);
+
     zolt::FailNextBstrAllocations(1);
     EXPECT_THROW(Variant(u"12"), std::bad_alloc);
+    zolt::FailNextBstrAllocations(1);
+    EXPECT_THROW(Variant{text}, std::bad_alloc);
+    zolt::FailNextBstrAllocations(1);
+    EXPECT_THROW(copy = text, std::bad_alloc);
+    EXPECT_EQ(copy.vt, VT_I4);  // a failed copy keeps what the target held
+    EXPECT_EQ(copy.lVal, 12);
 }
 
 }  // namespace
