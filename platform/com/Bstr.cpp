@@ -1,5 +1,6 @@
 // BSTR layout: a 4-byte byte length, the characters, a terminating zero
 // character. The pointer handed out points at the first character.
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -11,11 +12,23 @@ namespace {
 constexpr size_t kPrefix = sizeof(uint32_t);
 constexpr size_t kTerminator = sizeof(OLECHAR);
 
+// Allocations still to fail (zolt::FailNextBstrAllocations).
+std::atomic<uint32_t> g_failuresLeft{0};
+
+bool TakeFailure() {
+    uint32_t left = g_failuresLeft.load(std::memory_order_relaxed);
+    while (left > 0 && !g_failuresLeft.compare_exchange_weak(left, left - 1))
+        ;
+    return left > 0;
+}
+
 // Allocates room for `byteLength` bytes of text; the text bytes are copied
 // from `bytes` when given, zeroed otherwise. Null when the length cannot be
 // represented or memory runs out.
 BSTR AllocateBytes(const void* bytes, uint32_t byteLength) {
     if (byteLength > std::numeric_limits<uint32_t>::max() - kPrefix - kTerminator)
+        return nullptr;
+    if (TakeFailure())
         return nullptr;
     auto* block = static_cast<unsigned char*>(std::malloc(kPrefix + byteLength + kTerminator));
     if (!block)
@@ -71,4 +84,8 @@ uint32_t SysStringByteLen(BSTR text) {
 
 uint32_t SysStringLen(BSTR text) {
     return SysStringByteLen(text) / sizeof(OLECHAR);
+}
+
+void zolt::FailNextBstrAllocations(uint32_t count) noexcept {
+    g_failuresLeft.store(count);
 }

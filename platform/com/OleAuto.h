@@ -26,6 +26,12 @@ void SysFreeString(BSTR text);
 uint32_t SysStringLen(BSTR text);
 uint32_t SysStringByteLen(BSTR text);
 
+namespace zolt {
+// Test seam: the next `count` string allocations (SysAllocString and its
+// kin, whatever asks for them) fail as when memory runs out; 0 ends it.
+void FailNextBstrAllocations(uint32_t count) noexcept;
+}  // namespace zolt
+
 // --- VARIANT ----------------------------------------------------------------
 using VARTYPE = uint16_t;
 enum : VARTYPE {

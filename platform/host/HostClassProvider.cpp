@@ -7,6 +7,7 @@
 #include "host/HostMultiPartClasses.h"
 #include "host/HostPoint.h"
 #include "host/HostPointList.h"
+#include "host/HostPropertySet.h"
 
 namespace ZKR {
 
@@ -18,6 +19,7 @@ constexpr zolt::PlatformClass c_Classes[] = {
     {&CLSID_HostPolyline, &zolt::CreatePlatformObject<HostPolyline>},
     {&CLSID_HostPolygon, &zolt::CreatePlatformObject<HostPolygon>},
     {&CLSID_HostGeometryCollection, &zolt::CreatePlatformObject<HostGeometryCollection>},
+    {&CLSID_HostPropertySet, &zolt::CreatePlatformObject<HostPropertySet>},
 };
 
 [[maybe_unused]] const HRESULT g_registered = zolt::RegisterClassTable<c_Classes>();

@@ -4,6 +4,7 @@
 #include "com/ClassProvider.h"
 #include "engine/effects/BufferEffect.h"
 #include "engine/effects/GeometricEffectChain.h"
+#include "engine/effects/PaddingEffect.h"
 #include "engine/effects/ReferenceGeometricEffect.h"
 #include "engine/effects/ReferenceOffsetEffect.h"
 
@@ -23,6 +24,7 @@ constexpr zolt::PlatformClass c_Classes[] = {
     {&CLSID_ZKRBufferEffect, &zolt::CreatePlatformObject<BufferEffect>},
     {&CLSID_ZKRGeometricEffectChain, &zolt::CreatePlatformObject<GeometricEffectChain>},
     {&CLSID_ReferenceOffsetEffect, &zolt::CreatePlatformObject<ReferenceOffsetEffect>},
+    {&CLSID_ZKRPaddingEffect, &zolt::CreatePlatformObject<PaddingEffect>},
 };
 
 [[maybe_unused]] const HRESULT g_registered = zolt::RegisterClassTable<c_Classes>();
