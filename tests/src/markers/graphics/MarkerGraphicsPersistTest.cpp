@@ -134,10 +134,10 @@ TEST_F(GraphicsPersistTest, SymbolMarkerGraphicsWriteVersionSymbolAndGeometry) {
     EXPECT_EQ(Saved(static_cast<IZKRSymbolMarkerGraphics*>(empty.Get())), expected);
 
     // A loaded element draws on the marker road again: its views are refreshed.
-    const ComPtr<ZKR::ZKRSymbolMarkerGraphics> graphics =
-        NewGraphics(static_cast<IZKRSimpleMarkerSymbol*>(marker.Get()),
-                    MakeMultiPoint({{1, 1}, {3, 1}}).Get());
-    const std::vector<uint8_t> bytes = Saved(static_cast<IZKRSymbolMarkerGraphics*>(graphics.Get()));
+    const ComPtr<ZKR::ZKRSymbolMarkerGraphics> graphics = NewGraphics(
+        static_cast<IZKRSimpleMarkerSymbol*>(marker.Get()), MakeMultiPoint({{1, 1}, {3, 1}}).Get());
+    const std::vector<uint8_t> bytes =
+        Saved(static_cast<IZKRSymbolMarkerGraphics*>(graphics.Get()));
     ComPtr<IZKRMarkerGraphics> loaded;
     ASSERT_EQ(CreateInstanceAs(CLSID_ZKRSymbolMarkerGraphics, loaded.Put()), S_OK);
     ASSERT_EQ(LoadInto(loaded.Get(), bytes), S_OK);
@@ -157,8 +157,8 @@ TEST_F(GraphicsPersistTest, NullStreamsAreReported) {
     const ComPtr<ZKR::ZKRSymbolMarkerGraphics> graphics = NewGraphics();
     for (int i = 0; i < 4; ++i)
         ExpectReport("piStream");
-    for (IPersistStream* persist :
-         {static_cast<IPersistStream*>(collection.Get()), static_cast<IPersistStream*>(graphics.Get())}) {
+    for (IPersistStream* persist : {static_cast<IPersistStream*>(collection.Get()),
+                                    static_cast<IPersistStream*>(graphics.Get())}) {
         EXPECT_EQ(persist->Load(nullptr), E_POINTER);
         EXPECT_EQ(persist->Save(nullptr, TRUE), E_POINTER);
     }
