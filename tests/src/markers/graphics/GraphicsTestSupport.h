@@ -145,6 +145,7 @@ ZOLT_DEFINE_GUID(CLSID_LoopSymbol, "8E0C55A1-3C41-4F7B-9E51-2B6B0E7C1D42");
 class LoopSymbol : public ComObject<LoopSymbol, IZKRSymbol, IPersistStream, IZKRVisitable> {
 public:
     ComPtr<IZKRMarker> content;
+    int draws = 0;
 
     HRESULT SetupCanvas(IZKRCanvas* canvas) override { return content->SetupCanvas(canvas); }
     HRESULT QueryModifiedGSFlags(LONG* flags) override {
@@ -167,6 +168,7 @@ public:
     HRESULT Draw(IZKRCanvas*, IUnknown*, LONG) override { return E_NOTIMPL; }
     HRESULT DrawGeometry(IZKRCanvas*, IGeometry*, LONG) override { return E_NOTIMPL; }
     HRESULT DrawZKRGeometry(IZKRCanvas* canvas, IZKRGeometry*, LONG) override {
+        ++draws;
         return content->Draw(canvas, nullptr, -1);
     }
     HRESULT DrawZKRPath(IZKRCanvas*, IZKRPath*, LONG) override { return E_NOTIMPL; }
