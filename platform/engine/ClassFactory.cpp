@@ -5,8 +5,8 @@
 #include "com/ComObject.h"
 #include "engine/color/ColorCreation.h"
 #include "engine/raster/EngineImage.h"
-#include "xmldom/XMLDOM.h"
 #include "engine/text/TextCreation.h"
+#include "xmldom/XMLDOM.h"
 
 namespace ZKR {
 
@@ -37,6 +37,13 @@ public:
     HRESULT CreateTextFormatting(IZKRTextFormatting** formatting) override {
         return ZKR::CreateTextFormatting(formatting);
     }
+    HRESULT CreateFormattedText(IZKRFormattedText** text) override {
+        return ZKR::CreateFormattedText(text);
+    }
+    HRESULT Reserved4() override { return E_NOTIMPL; }
+    HRESULT Reserved11() override { return E_NOTIMPL; }
+    HRESULT Reserved12() override { return E_NOTIMPL; }
+    HRESULT Reserved13() override { return E_NOTIMPL; }
 };
 
 IZKRClassFactory* EngineFactory() {
