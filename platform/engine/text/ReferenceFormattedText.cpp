@@ -324,6 +324,12 @@ HRESULT ReferenceFormattedText::Call(std::string_view name, Body&& body) {
         name, [] { return std::string(); }, std::forward<Body>(body));
 }
 
+std::vector<ReferenceFormattedText::ObjectRun<IZKRTextDraw>> ReferenceFormattedText::TextDraws()
+    const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_state.draws;
+}
+
 State ReferenceFormattedText::Snapshot() const {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_state;
@@ -905,7 +911,7 @@ HRESULT ReferenceFormattedText::HasClipping(SHORT* clipping) {
         "HasClipping", [] { return std::string(); },
         [&] {
             bool any = false;
-            for (const auto& run : Snapshot().draws) {
+            for (const auto& run : TextDraws()) {
                 SHORT clips = 0;
                 if (run.object && run.object->HasClipping(&clips) == S_OK && clips)
                     any = true;
@@ -924,7 +930,7 @@ HRESULT ReferenceFormattedText::QueryInflateCoefs(double* factor, double* value)
         [&] {
             *factor = 1.0;
             *value = 0.0;
-            for (const auto& run : Snapshot().draws) {
+            for (const auto& run : TextDraws()) {
                 double f = 1.0, v = 0.0;
                 if (run.object && SUCCEEDED(run.object->QueryInflateCoefs(&f, &v)))
                     *value = std::max(*value, v);
@@ -940,7 +946,7 @@ HRESULT ReferenceFormattedText::QueryModifiedGSFlags(LONG* flags) {
         "QueryModifiedGSFlags", [] { return std::string(); },
         [&] {
             *flags = 0;
-            for (const auto& run : Snapshot().draws) {
+            for (const auto& run : TextDraws()) {
                 LONG f = 0;
                 if (run.object && SUCCEEDED(run.object->QueryModifiedGSFlags(&f)))
                     *flags |= f;

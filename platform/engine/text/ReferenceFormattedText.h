@@ -238,6 +238,8 @@ private:
     HRESULT CallUnlocked(std::string_view name, Args&& args, Body&& body);
 
     State Snapshot() const;
+    // The text-draw runs, whose draws are asked outside the lock.
+    std::vector<ObjectRun<IZKRTextDraw>> TextDraws() const;
     // Under the lock.
     LONG Length() const { return static_cast<LONG>(m_state.text.size()); }
     bool IsPosition(LONG position) const { return position >= 0 && position <= Length(); }

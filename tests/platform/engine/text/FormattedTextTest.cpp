@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "TextTestSupport.h"
@@ -855,6 +856,31 @@ TEST_F(FormattedTextTest, CallRecord) {
     ZKR::RecordFormattedTextCalls(nullptr);
     made->put_Option10(3);
     EXPECT_THAT(record->Lines(), ElementsAre("FormattedText.put_Option10(3)"));
+}
+
+// Copies and blocks taken while another thread edits are whole states: each
+// loads back, so no entry lies outside its text.
+TEST_F(FormattedTextTest, CopiesMadeWhileAnotherThreadEditsAreWhole) {
+    std::thread editor([&] {
+        const LONG unit = u'x';
+        for (int i = 0; i < 300; ++i) {
+            LONG start = 0;
+            text->Query48(&unit, &start, 1);
+            text->SetRange15(LONG(11 + i), fonts[size_t(i % 10)].Get());
+            text->SetList44(LONG(11 + i), -1, 0.0);
+            if (i % 50 == 49)
+                text->put_Text(B(u"Hello world").Get());
+        }
+    });
+    for (int i = 0; i < 100; ++i) {
+        ComPtr<IZKRFormattedText> copy;
+        ASSERT_EQ(text->Clone(copy.Put()), S_OK);
+        ComPtr<IZKRFormattedText> loaded;
+        ASSERT_EQ(LoadBytes(SavedBytes(copy.Get()), &loaded), S_OK);
+        Trelmar::DRect extent;
+        EXPECT_EQ(text->UpdateMetrics(&extent, nullptr, nullptr), S_OK);
+    }
+    editor.join();
 }
 
 }  // namespace
