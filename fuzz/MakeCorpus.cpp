@@ -14,6 +14,10 @@
 #include "com/RegistryFile.h"
 #include "engine/color/ColorCreation.h"
 #include "engine/color/ColorManagement.h"
+#include "engine/text/IZKRFont.h"
+#include "engine/text/IZKRParagraphFormat.h"
+#include "engine/text/ReferenceFormattedText.h"
+#include "engine/text/TextCreation.h"
 #include "ostrivel/ClassIds.h"
 #include "ostrivel/ColorRamps.h"
 #include "ostrivel/IZKRPaintSymbol.h"
@@ -111,6 +115,27 @@ ComPtr<IUnknown> RichContinuousRamp() {
     return QueryAs<IUnknown>(ramp.Get());
 }
 
+// A formatted text with an entry of every kind, painted by the rich paint
+// symbol.
+ComPtr<IUnknown> RichFormattedText() {
+    auto text = Make<IZKRFormattedText>(CLSID_ReferenceFormattedText);
+    ComPtr<IZKRFont> font;
+    ComPtr<IZKRParagraphFormat> format;
+    ComPtr<IZKRTextDraw> draw = QueryAs<IZKRTextDraw>(RichPaintSymbol().Get());
+    if (!text || !draw || FAILED(ZKR::CreateFont(font.Put())) ||
+        FAILED(ZKR::CreateParagraphFormat(format.Put())))
+        return nullptr;
+    const zolt::Bstr content(u"Hello\r\nworld"), url(u"http://a");
+    const bool built =
+        SUCCEEDED(text->SetText(content.Get(), font.Get(), format.Get(), draw.Get())) &&
+        SUCCEEDED(text->SetRange15(7, font.Get())) && SUCCEEDED(text->SetRange25(2, draw.Get())) &&
+        SUCCEEDED(text->SetParagraphFormat12(7, format.Get())) &&
+        SUCCEEDED(text->SetParagraph38(1, VARIANT_TRUE, url.Get(), 0)) &&
+        SUCCEEDED(text->SetList41(7, 1, 0, 20.0, 1)) && SUCCEEDED(text->SetList44(7, -1, 0.0)) &&
+        SUCCEEDED(text->SetRange31(2, 1.0, -1.0)) && SUCCEEDED(text->Scale(2.0, 1.0, 0));
+    return built ? QueryAs<IUnknown>(text.Get()) : nullptr;
+}
+
 std::vector<uint8_t> SampleRegistry() {
     using namespace zolt::registry::detail;
     Roots roots = MakeEmptyRoots();
@@ -157,7 +182,8 @@ int main(int argc, char** argv) {
         dictionary << "\"\n";
     }
     if (!WriteSeed(loaderDir, "rich-paint-symbol", RichPaintSymbol().Get()) ||
-        !WriteSeed(loaderDir, "rich-continuous-ramp", RichContinuousRamp().Get())) {
+        !WriteSeed(loaderDir, "rich-continuous-ramp", RichContinuousRamp().Get()) ||
+        !WriteSeed(loaderDir, "rich-formatted-text", RichFormattedText().Get())) {
         std::fprintf(stderr, "a rich seed could not be written\n");
         ++failures;
     }

@@ -37,6 +37,13 @@ public:
     HRESULT CreateTextFormatting(IZKRTextFormatting** formatting) override {
         return ZKR::CreateTextFormatting(formatting);
     }
+    HRESULT CreateFormattedText(IZKRFormattedText** text) override {
+        return ZKR::CreateFormattedText(text);
+    }
+    HRESULT Reserved4() override { return E_NOTIMPL; }
+    HRESULT Reserved11() override { return E_NOTIMPL; }
+    HRESULT Reserved12() override { return E_NOTIMPL; }
+    HRESULT Reserved13() override { return E_NOTIMPL; }
 };
 
 IZKRClassFactory* EngineFactory() {

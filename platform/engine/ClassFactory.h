@@ -1,5 +1,7 @@
 // The engine's object creator. The colour constructors are here; the
 // creators of the engine's other objects join them as those objects arrive.
+// An operation whose name ends in a number sits in that slot; reserved
+// slots answer E_NOTIMPL.
 #pragma once
 
 #include "engine/color/ColorInterfaces.h"
@@ -8,24 +10,32 @@ struct IZKRImage;
 struct IZKRFont;
 struct IZKRParagraphFormat;
 struct IZKRTextFormatting;
+struct IZKRFormattedText;
 
 struct IZKRClassFactory : IUnknown {
     // A new opaque black colour of `kind` (RGB, CMYK, HSV, the hue model or
     // Lab) in the kind's default space.
-    virtual HRESULT CreateColorOfKind(zoltZKRColorSpaceType kind, IZKRColor** color) = 0;
-    // A new HSV colour (type 3), offering IZKRHSVColor.
-    virtual HRESULT CreateColor6(IZKRColor** color) = 0;
-    // A new colour of the hue model (type 4), offering IZKRType4Color.
-    virtual HRESULT CreateColor7(IZKRColor** color) = 0;
+    virtual HRESULT CreateColorOfKind(zoltZKRColorSpaceType kind, IZKRColor** color) = 0;  // 3
+    // Kept for the colour object of point colours.
+    virtual HRESULT Reserved4() = 0;  // 4
     // A new empty image (engine/raster/IZKRImage.h), filled by its user.
-    virtual HRESULT CreateImageLoader(IZKRImage** image) = 0;
+    virtual HRESULT CreateImageLoader(IZKRImage** image) = 0;  // 5
+    // A new HSV colour (type 3), offering IZKRHSVColor.
+    virtual HRESULT CreateColor6(IZKRColor** color) = 0;  // 6
+    // A new colour of the hue model (type 4), offering IZKRType4Color.
+    virtual HRESULT CreateColor7(IZKRColor** color) = 0;  // 7
     // A new font, paragraph format and text formatting, each as new
     // (engine/text: ReferenceFont.h, ReferenceParagraphFormat.h,
-    // ReferenceTextFormatting.h). Slots 14 and 17 are kept for the
-    // formatted text and the engine object.
-    virtual HRESULT CreateFont(IZKRFont** font) = 0;
-    virtual HRESULT CreateParagraphFormat(IZKRParagraphFormat** format) = 0;
-    virtual HRESULT CreateTextFormatting(IZKRTextFormatting** formatting) = 0;
+    // ReferenceTextFormatting.h).
+    virtual HRESULT CreateFont(IZKRFont** font) = 0;                            // 8
+    virtual HRESULT CreateParagraphFormat(IZKRParagraphFormat** format) = 0;    // 9
+    virtual HRESULT CreateTextFormatting(IZKRTextFormatting** formatting) = 0;  // 10
+    virtual HRESULT Reserved11() = 0;                                           // 11
+    virtual HRESULT Reserved12() = 0;                                           // 12
+    virtual HRESULT Reserved13() = 0;                                           // 13
+    // A new, empty formatted text (engine/text/ReferenceFormattedText.h).
+    virtual HRESULT CreateFormattedText(IZKRFormattedText** text) = 0;  // 14
+    // Slot 17 is kept for the engine object.
 };
 ZOLT_DECLARE_IID(IZKRClassFactory, "0E53CEC7-969C-48AC-B91E-4E4B2C720988");
 

@@ -8,6 +8,7 @@
 #include "engine/persist/BlockVersion.h"
 #include "engine/text/FontFamilies.h"
 #include "engine/text/GlyphMetrics.h"
+#include "engine/text/RecordedCall.h"
 #include "qoncore/Boundary.h"
 #include "qoncore/Stream.h"
 
@@ -118,27 +119,10 @@ HRESULT ReferenceFont::Call(std::string_view name, Args&& args, Body&& body) {
         std::lock_guard<std::mutex> lock(m_mutex);
         record = m_record;
     }
-    auto locked = [&]() -> HRESULT {
+    return RunRecordedCall(record.get(), static_cast<IZKRFont*>(this), "Font", name, args, [&] {
         std::lock_guard<std::mutex> lock(m_mutex);
         return body();
-    };
-    if (!record)
-        return Qon::CallAtBoundary(locked);
-    std::string line;
-    const HRESULT made = Qon::CallAtBoundary([&] {
-        line = record->Label(static_cast<IZKRFont*>(this), "Font") + "." + std::string(name);
-        return S_OK;
     });
-    if (FAILED(made))
-        return made;
-    std::string arguments;
-    const HRESULT formatted = Qon::CallAtBoundary([&] {
-        arguments = args();
-        return S_OK;
-    });
-    if (FAILED(formatted))
-        return formatted;
-    return record->Run(line, arguments, locked);
 }
 
 template <class Body>

@@ -1,8 +1,10 @@
-// Makes the engine's font, paragraph format and text formatting creatable
-// by class identifier from the moment the platform library is loaded, so
-// that their owners load and clone them through the framework.
+// Makes the engine's font, paragraph format, text formatting and formatted
+// text creatable by class identifier from the moment the platform library
+// is loaded, so that their owners load and clone them through the
+// framework.
 #include "com/ClassProvider.h"
 #include "engine/text/ReferenceFont.h"
+#include "engine/text/ReferenceFormattedText.h"
 #include "engine/text/ReferenceParagraphFormat.h"
 #include "engine/text/ReferenceTextFormatting.h"
 
@@ -21,6 +23,7 @@ constexpr zolt::PlatformClass c_Classes[] = {
     {&CLSID_ReferenceFont, &zolt::CreatePlatformObject<ReferenceFont>},
     {&CLSID_ReferenceParagraphFormat, &zolt::CreatePlatformObject<ReferenceParagraphFormat>},
     {&CLSID_ReferenceTextFormatting, &CreateTextFormattingObject},
+    {&CLSID_ReferenceFormattedText, &zolt::CreatePlatformObject<ReferenceFormattedText>},
 };
 
 [[maybe_unused]] const HRESULT g_registered = zolt::RegisterClassTable<c_Classes>();

@@ -1,6 +1,7 @@
 #include "engine/text/TextCreation.h"
 
 #include "engine/text/ReferenceFont.h"
+#include "engine/text/ReferenceFormattedText.h"
 #include "engine/text/ReferenceParagraphFormat.h"
 #include "engine/text/ReferenceTextFormatting.h"
 
@@ -29,6 +30,10 @@ HRESULT CreateParagraphFormat(IZKRParagraphFormat** format) {
 
 HRESULT CreateTextFormatting(IZKRTextFormatting** formatting) {
     return formatting ? HandOut(ReferenceTextFormatting::Create(), formatting) : E_POINTER;
+}
+
+HRESULT CreateFormattedText(IZKRFormattedText** text) {
+    return text ? HandOut(ReferenceFormattedText::Create(), text) : E_POINTER;
 }
 
 }  // namespace ZKR

@@ -16,6 +16,7 @@
 #include "engine/ClassFactory.h"
 #include "engine/Results.h"
 #include "engine/text/ReferenceFont.h"
+#include "engine/text/ReferenceFormattedText.h"
 #include "engine/text/ReferenceParagraphFormat.h"
 #include "engine/text/ReferenceTextFormatting.h"
 
@@ -68,6 +69,36 @@ ComPtr<IZKRTextFormatting> RichFormatting() {
     return formatting;
 }
 
+// A formatted text with an entry of every kind, its objects persistent.
+ComPtr<IZKRFormattedText> RichText() {
+    RegisterTestTextDraw();
+    ComPtr<IZKRFormattedText> text(ZKR::ReferenceFormattedText::Create().Get());
+    ComPtr<TestTextDraw> draw = MakeComObject<TestTextDraw>();
+    draw->value = 3.0;
+    ComPtr<TestTextDraw> background = MakeComObject<TestTextDraw>();
+    background->value = 9.0;
+    text->SetText(B(u"Hello\r\nworld").Get(), RichFont().Get(), RichFormat().Get(), draw.Get());
+    text->SetRange15(7, nullptr);
+    text->SetRange22(3, background.Get());
+    text->SetRange25(2, background.Get());
+    text->SetRange28(4, draw->GetUnknown());
+    text->SetParagraphFormat12(7, RichFormat().Get());
+    text->SetParagraph38(1, VARIANT_TRUE, B(u"http://a").Get(), 2);
+    text->SetParagraph38(5, VARIANT_FALSE, nullptr, 1);
+    text->SetList41(7, 2, 3, 20.5, 1);
+    text->SetList44(7, -1, 1.5);
+    text->SetList44(8, 0, 0.0);
+    text->SetRange31(2, 1.25, -3.5);
+    text->SetRange32(6);
+    text->put_BlockProgression(zoltZKRBlockProgression(2));
+    text->put_Option10(0x4001);
+    text->put_Option63(-1);
+    text->Call65(TRUE);
+    QueryAs<IZKRFormattedTextEx>(text.Get())->put_EnableTextLinks(-1);
+    text->Scale(2.0, 0.5, 0);
+    return text;
+}
+
 struct Kind {
     const char* name;
     CLSID clsid;
@@ -97,6 +128,10 @@ const Kind c_Kinds[] = {
      Made<IZKRTextFormatting>(
          [](IZKRClassFactory* f, IZKRTextFormatting** p) { return f->CreateTextFormatting(p); }),
      [] { return ComPtr<IUnknown>(RichFormatting().Get()); }},
+    {"formatted text", CLSID_ReferenceFormattedText,
+     Made<IZKRFormattedText>(
+         [](IZKRClassFactory* f, IZKRFormattedText** p) { return f->CreateFormattedText(p); }),
+     [] { return ComPtr<IUnknown>(RichText().Get()); }},
 };
 
 ComPtr<IUnknown> Fresh(const Kind& kind) {
@@ -356,6 +391,107 @@ TEST(TextPersistenceTest, FontBlocksTheFontDidNotWriteAreRefused) {
             EXPECT_EQ(Size(font.Get()), 33.0) << "a refused load changes nothing";
             EXPECT_EQ(FontName(font.Get()), u"Sans");
         }
+    }
+}
+
+// What a loaded formatted text reads back.
+TEST(TextPersistenceTest, LoadedFormattedTextReadsBack) {
+    ComPtr<IZKRFormattedText> text;
+    ASSERT_EQ(LoadBytes(SavedBytes(RichText().Get()), &text), S_OK);
+    zolt::Bstr content;
+    text->get_Text(content.Put());
+    EXPECT_EQ(content.View(), u"Hello\r\nworld");
+    LONG count = 0, start = -1;
+    text->Query16(&count);
+    EXPECT_EQ(count, 2);
+    ComPtr<IZKRFont> font;
+    text->QueryRun17(0, &start, font.Put());
+    ASSERT_TRUE(font);
+    EXPECT_EQ(Size(font.Get()), 12.5);
+    text->QueryRun17(1, &start, font.Put());
+    EXPECT_EQ(start, 7);
+    EXPECT_FALSE(font) << "a run without a font stays without";
+    ComPtr<IZKRTextDraw> draw;
+    text->get_TextDraw(1, &start, draw.Put());
+    EXPECT_EQ(start, 3);
+    EXPECT_EQ(static_cast<TestTextDraw*>(draw.Get())->value, 9.0);
+    SHORT flag = 0;
+    LONG kind = 0;
+    zolt::Bstr url;
+    text->QueryLink40(1, &start, &flag, url.Put(), &kind);
+    EXPECT_EQ(start, 5);
+    EXPECT_EQ(flag, 0);
+    EXPECT_FALSE(url) << "no address stays none";
+    EXPECT_EQ(kind, 1);
+    LONG level = 0, number = 0, type = 0;
+    double value = 0;
+    text->GetListParagraph(0, &start, &level, &number, &value, &type);
+    EXPECT_EQ(level, 2);
+    EXPECT_EQ(number, 3);
+    EXPECT_EQ(value, 20.5);
+    EXPECT_EQ(type, 1);
+    LONG first = 0, last = 0;
+    double x = 0, y = 0;
+    EXPECT_EQ(text->GetVMCRange(&first, &last, &x, &y), S_OK);
+    EXPECT_EQ(first, 2);
+    EXPECT_EQ(last, 6);
+    EXPECT_EQ(y, -3.5);
+    auto* reference = static_cast<ZKR::ReferenceFormattedText*>(text.Get());
+    EXPECT_EQ(reference->BlockProgression(), 2);
+    EXPECT_EQ(reference->Option10(), 0x4001);
+    EXPECT_EQ(reference->FontFallback(), -1);
+    EXPECT_EQ(reference->StraightBaseline(), TRUE);
+    EXPECT_EQ(reference->TextLinks(), -1);
+    EXPECT_EQ(reference->ScaleX(), 2.0);
+    EXPECT_EQ(reference->ScaleY(), 0.5);
+    EXPECT_EQ(text->get_Modified(nullptr), S_OK) << "a load changes the text";
+}
+
+// Formatted text blocks patched where the interface could not have put
+// their values; each is refused and the text keeps what it had.
+TEST(TextPersistenceTest, FormattedTextBlocksItDidNotWriteAreRefused) {
+    // "ab" in one run without a font: i16 version; u32 2, "ab"; u32 1 font
+    // run, i32 start at byte 14, a null class identifier; u32 1 draw run ...
+    ComPtr<IZKRFormattedText> source(ZKR::ReferenceFormattedText::Create().Get());
+    source->SetText(B(u"ab").Get(), nullptr, nullptr, nullptr);
+    source->SetParagraph38(1, VARIANT_TRUE, nullptr, 0);
+    source->SetRange31(0, 1, 1);
+    const std::vector<uint8_t> block = Block(SavedBytes(source.Get()));
+    constexpr size_t fontCount = 10, fontStart = 14;
+    // Five run lists of one, one, zero, zero and one entries (20 bytes
+    // each), then the links (14 bytes each), bullet marks, list paragraphs
+    // and the VMC range.
+    constexpr size_t linkCount = fontStart + 20 + 4 + 20 + 4 + 4 + 4 + 20;
+    constexpr size_t linkFlag = linkCount + 8;
+    constexpr size_t vmcLast = linkCount + 4 + 14 + 4 + 4 + 1 + 4;
+    auto patched = [&](size_t at, auto value) {
+        std::vector<uint8_t> bytes = block;
+        std::memcpy(bytes.data() + at, &value, sizeof(value));
+        return bytes;
+    };
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        HRESULT result;
+    };
+    const Case cases[] = {
+        {"the block as written", block, S_OK},
+        {"a huge run count", patched(fontCount, uint32_t{0x7FFFFFF0u}), E_FAIL},
+        {"a count beyond the cap", patched(fontCount, uint32_t{0xFFFFFFFFu}), E_FAIL},
+        {"a run past the text", patched(fontStart, int32_t{3}), E_FAIL},
+        {"a run before it", patched(fontStart, int32_t{-1}), E_FAIL},
+        {"a huge link count", patched(linkCount, uint32_t{0x40000000u}), E_FAIL},
+        {"a link flag of 3", patched(linkFlag, int16_t{3}), E_FAIL},
+        {"a VMC range past the text", patched(vmcLast, int32_t{2}), E_FAIL},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ComPtr<ZKR::ReferenceFormattedText> target = ZKR::ReferenceFormattedText::Create();
+        target->put_Text(B(u"kept").Get());
+        EXPECT_EQ(LoadBlock(target.Get(), c.bytes), c.result);
+        zolt::Bstr content;
+        target->get_Text(content.Put());
+        EXPECT_EQ(std::u16string(content.View()), SUCCEEDED(c.result) ? u"ab" : u"kept");
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include "engine/ClassFactory.h"
 #include "engine/text/IZKRFont.h"
+#include "engine/text/IZKRFormattedText.h"
 #include "engine/text/IZKRParagraphFormat.h"
 #include "engine/text/IZKRTextFormatting.h"
 
@@ -53,6 +54,58 @@ TEST(TextSlots, NumberedOperationsSitInTheirSlots) {
         SLOT(IZKRParagraphFormat, Clone, 18),
         SLOT(IZKRTextFormatting, get_Font, 3),
         SLOT(IZKRTextFormatting, Query6, 6),
+        SLOT(IZKRFormattedText, SetText, 3),
+        SLOT(IZKRFormattedText, SetPlainText, 4),
+        SLOT(IZKRFormattedText, Call7, 7),
+        SLOT(IZKRFormattedText, put_BlockProgression, 8),
+        SLOT(IZKRFormattedText, Query9, 9),
+        SLOT(IZKRFormattedText, put_Option10, 10),
+        SLOT(IZKRFormattedText, SetParagraphFormat12, 12),
+        SLOT(IZKRFormattedText, Query13, 13),
+        SLOT(IZKRFormattedText, QueryRun14, 14),
+        SLOT(IZKRFormattedText, SetRange15, 15),
+        SLOT(IZKRFormattedText, Query16, 16),
+        SLOT(IZKRFormattedText, QueryRun17, 17),
+        SLOT(IZKRFormattedText, SetRange22, 22),
+        SLOT(IZKRFormattedText, get_TextDrawCount, 23),
+        SLOT(IZKRFormattedText, get_TextDraw, 24),
+        SLOT(IZKRFormattedText, SetRange25, 25),
+        SLOT(IZKRFormattedText, get_RunCount, 26),
+        SLOT(IZKRFormattedText, get_Run, 27),
+        SLOT(IZKRFormattedText, SetRange28, 28),
+        SLOT(IZKRFormattedText, get_PartRunCount, 29),
+        SLOT(IZKRFormattedText, GetPartRun, 30),
+        SLOT(IZKRFormattedText, SetRange31, 31),
+        SLOT(IZKRFormattedText, SetRange32, 32),
+        SLOT(IZKRFormattedText, GetVMCRange, 33),
+        SLOT(IZKRFormattedText, SetParagraph38, 38),
+        SLOT(IZKRFormattedText, Query39, 39),
+        SLOT(IZKRFormattedText, QueryLink40, 40),
+        SLOT(IZKRFormattedText, SetList41, 41),
+        SLOT(IZKRFormattedText, get_ListParagraphCount, 42),
+        SLOT(IZKRFormattedText, GetListParagraph, 43),
+        SLOT(IZKRFormattedText, SetList44, 44),
+        SLOT(IZKRFormattedText, Query45, 45),
+        SLOT(IZKRFormattedText, QueryList46, 46),
+        SLOT(IZKRFormattedText, Query48, 48),
+        SLOT(IZKRFormattedText, UpdateMetrics, 52),
+        SLOT(IZKRFormattedText, Finish53, 53),
+        SLOT(IZKRFormattedText, Clone, 57),
+        SLOT(IZKRFormattedText, put_Modified, 60),
+        SLOT(IZKRFormattedText, get_Modified, 61),
+        SLOT(IZKRFormattedText, put_Option63, 63),
+        SLOT(IZKRFormattedText, Query64, 64),
+        SLOT(IZKRFormattedText, Call65, 65),
+        SLOT(IZKRFormattedTextEx, Query67, 67),
+        SLOT(IZKRFormattedTextEx, Call69, 69),
+        SLOT(IZKRFormattedTextEx, Call70, 70),
+        SLOT(IZKRFormattedTextEx, put_Option74, 74),
+        SLOT(IZKRFormattedTextEx, put_Option76, 76),
+        SLOT(IZKRFormattedTextEx, put_EnableTextLinks, 78),
+        SLOT(IZKRFormattedTextEx, Query80, 80),
+        SLOT(IZKRClassFactory, CreateColor6, 6),
+        SLOT(IZKRClassFactory, CreateColor7, 7),
+        SLOT(IZKRClassFactory, CreateFormattedText, 14),
     };
     for (const SlotCase& c : cases)
         EXPECT_EQ(c.actual, c.expected) << c.name;
@@ -60,6 +113,8 @@ TEST(TextSlots, NumberedOperationsSitInTheirSlots) {
 
 // The formatted text's creator and the engine object's keep slots 14 and 17.
 TEST(TextSlots, TextCreatorsLeaveTheFactorysSlots14And17Free) {
+    // The last operation sits before slot 17.
+    EXPECT_LT(SlotOf(&IZKRClassFactory::CreateFormattedText), 17);
     for (ptrdiff_t slot :
          {SlotOf(&IZKRClassFactory::CreateFont), SlotOf(&IZKRClassFactory::CreateParagraphFormat),
           SlotOf(&IZKRClassFactory::CreateTextFormatting)})

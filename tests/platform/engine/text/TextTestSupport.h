@@ -21,22 +21,26 @@ namespace zolt_text_test {
 ZOLT_DEFINE_GUID(CLSID_TestTextDraw, "0B5E7F3A-2C41-4E8D-9A06-7D1F2B3C4E5A");
 
 // A text draw with one persisted value; DuplicateTextDraw copies it and
-// counts on the source.
+// counts on the source. Its graphic-state flags, clipping and inflate value
+// are set by the test.
 class TestTextDraw final : public ZKR::PersistentComObject<TestTextDraw, IZKRTextDraw> {
 public:
     double value = 0.0;
     int duplicates = 0;
     HRESULT duplicateResult = S_OK;
+    LONG flags = 0;
+    bool clips = false;
+    double inflate = 0.0;
 
     HRESULT SetupCanvas(IZKRCanvas*) override { return S_OK; }
     HRESULT DrawText(IZKRCanvas*) override { return S_OK; }
-    HRESULT QueryModifiedGSFlags(LONG* flags) override {
-        *flags = 0;
+    HRESULT QueryModifiedGSFlags(LONG* f) override {
+        *f = flags;
         return S_OK;
     }
     HRESULT QueryInflateCoefs(double* factor, double* v) override {
         *factor = 1.0;
-        *v = 0.0;
+        *v = inflate;
         return S_OK;
     }
     HRESULT DuplicateTextDraw(IZKRTextDraw** copy) override {
@@ -50,8 +54,8 @@ public:
     }
     HRESULT Scale(double) override { return S_OK; }
     HRESULT HasClipping(SHORT* clipping) override {
-        *clipping = 0;
-        return S_FALSE;
+        *clipping = clips ? -1 : 0;
+        return clips ? S_OK : S_FALSE;
     }
     HRESULT ApplyColor(IZKRColor*) override { return S_OK; }
     HRESULT QueryColor(IZKRColor** color) override {

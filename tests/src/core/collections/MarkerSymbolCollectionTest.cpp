@@ -13,6 +13,7 @@
 #include "engine/raster/CanvasImage.h"
 #include "engine/raster/EngineImage.h"
 #include "engine/raster/RasterCanvas.h"
+#include "support/ForwardingClassFactory.h"
 
 namespace ZKRTest {
 namespace {
@@ -70,17 +71,12 @@ private:
 
 // The engine class factory for one test: the engine's own, except that the
 // image loaders it makes are kept (or fail).
-class LoaderRecordingFactory : public ComObject<LoaderRecordingFactory, IZKRClassFactory> {
+class LoaderRecordingFactory : public zolt::test::ForwardingClassFactory<LoaderRecordingFactory> {
 public:
-    LoaderRecordingFactory() { ZKR::ReplaceZKRClassFactory(this, m_engine.Put()); }
+    LoaderRecordingFactory() { ZKR::ReplaceZKRClassFactory(this); }
     ~LoaderRecordingFactory() override = default;
-    void Uninstall() { ZKR::ReplaceZKRClassFactory(m_engine.Get()); }
+    void Uninstall() { ZKR::ReplaceZKRClassFactory(Engine()); }
 
-    HRESULT CreateColorOfKind(zoltZKRColorSpaceType kind, IZKRColor** color) override {
-        return m_engine->CreateColorOfKind(kind, color);
-    }
-    HRESULT CreateColor6(IZKRColor** color) override { return m_engine->CreateColor6(color); }
-    HRESULT CreateColor7(IZKRColor** color) override { return m_engine->CreateColor7(color); }
     HRESULT CreateImageLoader(IZKRImage** image) override {
         if (FAILED(loaderFailure))
             return loaderFailure;
@@ -88,26 +84,16 @@ public:
             shortLoader = MakeComObject<ShortBufferLoader>();
             return ComPtr<IZKRImage>(shortLoader.Get()).CopyTo(image);
         }
-        const HRESULT hr = m_engine->CreateImageLoader(image);
+        const HRESULT hr = Engine()->CreateImageLoader(image);
         if (SUCCEEDED(hr))
             loaders.push_back(dynamic_cast<ZKR::EngineImage*>(*image));
         return hr;
-    }
-    HRESULT CreateFont(IZKRFont** font) override { return m_engine->CreateFont(font); }
-    HRESULT CreateParagraphFormat(IZKRParagraphFormat** format) override {
-        return m_engine->CreateParagraphFormat(format);
-    }
-    HRESULT CreateTextFormatting(IZKRTextFormatting** formatting) override {
-        return m_engine->CreateTextFormatting(formatting);
     }
 
     HRESULT loaderFailure = S_OK;
     bool shortBuffers = false;
     ComPtr<ShortBufferLoader> shortLoader;
     std::vector<ComPtr<ZKR::EngineImage>> loaders;
-
-private:
-    ComPtr<IZKRClassFactory> m_engine;
 };
 
 class MarkerSymbolCollectionTest : public zolt::test::ModuleTest {

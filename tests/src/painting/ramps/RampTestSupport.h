@@ -16,6 +16,7 @@
 #include "engine/persist/MemoryStream.h"
 #include "ostrivel/ClassIds.h"
 #include "ostrivel/ColorRamps.h"
+#include "support/ForwardingClassFactory.h"
 #include "support/ModuleTest.h"
 
 namespace zolt::test {
@@ -182,42 +183,27 @@ private:
 
 // The engine's class factory with switchable failures, installed for the
 // life of the object.
-class FaultyClassFactory : public ComObject<FaultyClassFactory, IZKRClassFactory> {
+class FaultyClassFactory : public ForwardingClassFactory<FaultyClassFactory> {
 public:
     HRESULT colorOfKindResult = S_OK;
     HRESULT color6Result = S_OK;
     HRESULT color7Result = S_OK;
 
-    FaultyClassFactory() { ZKR::GetZKRClassFactory(m_engine.Put()); }
-
     HRESULT CreateColorOfKind(zoltZKRColorSpaceType kind, IZKRColor** color) override {
         if (FAILED(colorOfKindResult))
             return colorOfKindResult;
-        return m_engine->CreateColorOfKind(kind, color);
+        return Engine()->CreateColorOfKind(kind, color);
     }
     HRESULT CreateColor6(IZKRColor** color) override {
         if (FAILED(color6Result))
             return color6Result;
-        return m_engine->CreateColor6(color);
+        return Engine()->CreateColor6(color);
     }
     HRESULT CreateColor7(IZKRColor** color) override {
         if (FAILED(color7Result))
             return color7Result;
-        return m_engine->CreateColor7(color);
+        return Engine()->CreateColor7(color);
     }
-    HRESULT CreateImageLoader(IZKRImage** image) override {
-        return m_engine->CreateImageLoader(image);
-    }
-    HRESULT CreateFont(IZKRFont** font) override { return m_engine->CreateFont(font); }
-    HRESULT CreateParagraphFormat(IZKRParagraphFormat** format) override {
-        return m_engine->CreateParagraphFormat(format);
-    }
-    HRESULT CreateTextFormatting(IZKRTextFormatting** formatting) override {
-        return m_engine->CreateTextFormatting(formatting);
-    }
-
-private:
-    ComPtr<IZKRClassFactory> m_engine;
 };
 
 class ScopedClassFactory {
