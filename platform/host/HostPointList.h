@@ -142,8 +142,8 @@ private:
     VARIANT_BOOL m_zAware = VARIANT_FALSE;
 };
 
-// A part of a polyline or polygon: one segment from its first to its last
-// point as far as IHostSegment tells, and its own one part.
+// A part of a polyline or polygon. As an IHostSegment it runs from its
+// first to its last point; as IHostGeometryParts it is its own one part.
 template <class Derived, zoltGeometryType Type>
 class HostPartObject : public HostPointListObject<Derived, Type, IGeometry, IHostPointCollection,
                                                   IHostSegment, IHostGeometryParts> {
