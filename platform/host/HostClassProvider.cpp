@@ -1,8 +1,9 @@
-// Makes the host point, multipoint, polyline, polygon and geometry bag
-// creatable by class identifier from the moment the platform library is
+// Makes the host point, multipoint, polyline, polygon, line segment and
+// geometry bag creatable by class identifier from the moment the platform library is
 // loaded, as the geometry converters create them.
 #include "com/ClassProvider.h"
 #include "host/HostGeometryCollection.h"
+#include "host/HostLine.h"
 #include "host/HostMultiPart.h"
 #include "host/HostMultiPartClasses.h"
 #include "host/HostPoint.h"
@@ -18,6 +19,7 @@ constexpr zolt::PlatformClass c_Classes[] = {
     {&CLSID_HostMultipoint, &zolt::CreatePlatformObject<HostMultipoint>},
     {&CLSID_HostPolyline, &zolt::CreatePlatformObject<HostPolyline>},
     {&CLSID_HostPolygon, &zolt::CreatePlatformObject<HostPolygon>},
+    {&CLSID_HostLine, &zolt::CreatePlatformObject<HostLine>},
     {&CLSID_HostGeometryCollection, &zolt::CreatePlatformObject<HostGeometryCollection>},
     {&CLSID_HostPropertySet, &zolt::CreatePlatformObject<HostPropertySet>},
 };

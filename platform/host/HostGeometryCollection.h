@@ -1,15 +1,16 @@
 // The host geometry bag (class CLSID_HostGeometryCollection): an ordered
-// collection of any host geometries, kept as given.
+// collection of any host geometries, kept as given. It answers IGeometryBag.
 #pragma once
 
 #include <vector>
 
 #include "host/HostGeometryObject.h"
+#include "host/HostGeometryParts.h"
 
 namespace ZKR {
 
 class HostGeometryCollection final
-    : public HostGeometryObject<HostGeometryCollection, zoltGeometryBag, IGeometry,
+    : public HostGeometryObject<HostGeometryCollection, zoltGeometryBag, IGeometryBag,
                                 IGeometryCollection> {
 public:
     // Null when memory runs out.

@@ -1,6 +1,6 @@
 // Host polylines (parts: paths) and polygons (parts: rings). The parts are
-// reached through IGeometryCollection, every point of every part in order
-// through IHostPointCollection.
+// reached through IGeometryCollection and IHostGeometryParts, every point
+// of every part in order through IHostPointCollection.
 #pragma once
 
 #include <initializer_list>
@@ -12,7 +12,7 @@ namespace ZKR {
 
 template <class Derived, zoltGeometryType Type, class Part, zoltGeometryType PartType>
 class HostMultiPartObject : public HostGeometryObject<Derived, Type, IGeometry, IGeometryCollection,
-                                                      IHostPointCollection> {
+                                                      IHostPointCollection, IHostGeometryParts> {
 public:
     using PartList = std::initializer_list<std::initializer_list<Trelmar::DPoint>>;
 
@@ -63,6 +63,17 @@ public:
     }
     HRESULT AddGeometry(IGeometry* geometry, const VARIANT* before, const VARIANT* after) override;
 
+    // IHostGeometryParts: the same parts as IGeometryCollection
+    HRESULT get_PartCount(LONG* count) override { return get_GeometryCount(count); }
+    HRESULT get_Part(LONG index, IGeometry** part) override { return get_Geometry(index, part); }
+    ZOLT_HOST_GEOMETRY_PARTS_RESERVED
+    HRESULT get_Flag21(VARIANT_BOOL* curved) override {
+        if (!curved)
+            return E_POINTER;
+        *curved = VARIANT_FALSE;  // parts hold straight segments only
+        return S_OK;
+    }
+
     // IHostPointCollection over all parts
     HRESULT get_PointCount(LONG* count) override {
         if (!count)
@@ -71,18 +82,7 @@ public:
         return S_OK;
     }
     HRESULT Reserved4() override { return E_NOTIMPL; }
-    HRESULT Reserved5() override { return E_NOTIMPL; }
-    HRESULT Reserved6() override { return E_NOTIMPL; }
-    HRESULT Reserved8() override { return E_NOTIMPL; }
-    HRESULT Reserved9() override { return E_NOTIMPL; }
-    HRESULT Reserved10() override { return E_NOTIMPL; }
-    HRESULT Reserved11() override { return E_NOTIMPL; }
-    HRESULT Reserved12() override { return E_NOTIMPL; }
-    HRESULT Reserved13() override { return E_NOTIMPL; }
-    HRESULT Reserved14() override { return E_NOTIMPL; }
-    HRESULT Reserved15() override { return E_NOTIMPL; }
-    HRESULT Reserved16() override { return E_NOTIMPL; }
-    HRESULT Reserved17() override { return E_NOTIMPL; }
+    // Slots 5 to 17 are reserved here as in IHostGeometryParts (above).
     HRESULT Query18(LONG index, LONG count, Trelmar::DPoint* points) override {
         if (!points)
             return E_POINTER;

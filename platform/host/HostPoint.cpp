@@ -89,4 +89,15 @@ HRESULT HostPoint::put_Aware4(VARIANT_BOOL zAware) {
     return S_OK;
 }
 
+HRESULT HandOutPoint(double x, double y, IHostPoint** point) {
+    if (!point)
+        return E_POINTER;
+    *point = nullptr;
+    ComPtr<HostPoint> made = HostPoint::Create(x, y);
+    if (!made)
+        return E_OUTOFMEMORY;
+    *point = made.Detach();
+    return S_OK;
+}
+
 }  // namespace ZKR

@@ -44,4 +44,8 @@ private:
     VARIANT_BOOL m_zAware = VARIANT_FALSE;
 };
 
+// A new point at (x, y) for the caller, as segments hand out their end
+// points; NaN coordinates make an empty point.
+HRESULT HandOutPoint(double x, double y, IHostPoint** point);
+
 }  // namespace ZKR

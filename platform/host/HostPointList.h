@@ -7,8 +7,12 @@
 #include <initializer_list>
 #include <vector>
 
+#include <limits>
+
 #include "host/HostGeometryInfo.h"
 #include "host/HostGeometryObject.h"
+#include "host/HostGeometryParts.h"
+#include "host/HostPoint.h"
 
 namespace ZKR {
 
@@ -138,11 +142,57 @@ private:
     VARIANT_BOOL m_zAware = VARIANT_FALSE;
 };
 
-class HostPath final
-    : public HostPointListObject<HostPath, zoltGeometryPath, IGeometry, IHostPointCollection> {};
+// A part of a polyline or polygon. As an IHostSegment it runs from its
+// first to its last point; as IHostGeometryParts it is its own one part.
+template <class Derived, zoltGeometryType Type>
+class HostPartObject : public HostPointListObject<Derived, Type, IGeometry, IHostPointCollection,
+                                                  IHostSegment, IHostGeometryParts> {
+public:
+    // IHostSegment
+    HRESULT get_FromPoint(IHostPoint** point) override {
+        return this->m_points.empty()
+                   ? HandOutPoint(c_NaN, c_NaN, point)
+                   : HandOutPoint(this->m_points.front().x, this->m_points.front().y, point);
+    }
+    HRESULT get_ToPoint(IHostPoint** point) override {
+        return this->m_points.empty()
+                   ? HandOutPoint(c_NaN, c_NaN, point)
+                   : HandOutPoint(this->m_points.back().x, this->m_points.back().y, point);
+    }
+
+    // IHostGeometryParts
+    HRESULT get_PartCount(LONG* count) override {
+        if (!count)
+            return E_POINTER;
+        *count = 1;
+        return S_OK;
+    }
+    HRESULT get_Part(LONG index, IGeometry** part) override {
+        if (!part)
+            return E_POINTER;
+        *part = nullptr;
+        if (index != 0)
+            return E_INVALIDARG;
+        return this->QueryInterface(iid_of<IGeometry>(), reinterpret_cast<void**>(part));
+    }
+    ZOLT_HOST_GEOMETRY_PARTS_RESERVED
+    HRESULT get_Flag21(VARIANT_BOOL* curved) override {
+        if (!curved)
+            return E_POINTER;
+        *curved = VARIANT_FALSE;  // the points are joined by straight segments
+        return S_OK;
+    }
+
+protected:
+    HostPartObject() = default;
+
+private:
+    static constexpr double c_NaN = std::numeric_limits<double>::quiet_NaN();
+};
+
+class HostPath final : public HostPartObject<HostPath, zoltGeometryPath> {};
 
 // The closing segment from the last point back to the first is implied.
-class HostRing final
-    : public HostPointListObject<HostRing, zoltGeometryRing, IGeometry, IHostPointCollection> {};
+class HostRing final : public HostPartObject<HostRing, zoltGeometryRing> {};
 
 }  // namespace ZKR

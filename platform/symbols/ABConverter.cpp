@@ -5,6 +5,7 @@
 
 #include "com/ComPtr.h"
 #include "engine/geometry/Engine.h"
+#include "host/HostGeometryParts.h"
 #include "qoncore/Assert.h"
 #include "qoncore/Boundary.h"
 #include "symbols/RectClipping.h"
@@ -20,8 +21,61 @@ constexpr LONG c_LocalBatch = 128;
 
 bool IsPathLike(LONG type) {
     return type == zoltGeometryPolyline || type == zoltGeometryPath ||
-           type == zoltGeometryPolygon || type == zoltGeometryRing || type == zoltGeometryEnvelope;
+           type == zoltGeometryPolygon || type == zoltGeometryRing ||
+           type == zoltGeometryEnvelope || type == zoltGeometryLine;
 }
+
+// Open figures through points given one by one, cut to the clip: a run
+// that leaves the clip and comes back starts a new figure.
+class LineFigures {
+public:
+    LineFigures(IZKRPath* path, const Trelmar::DRect* clip, bool* any)
+        : m_path(path), m_clip(clip), m_any(any) {}
+
+    HRESULT Add(const Trelmar::DPoint& p) {
+        if (!m_havePrevious) {
+            m_havePrevious = true;
+            m_previous = p;
+            return S_OK;
+        }
+        const Trelmar::DPoint a = m_previous;
+        m_previous = p;
+        Trelmar::DPoint from = a;
+        Trelmar::DPoint to = p;
+        bool reachesEnd = true;
+        if (m_clip) {
+            const auto range = ClipSegment(a, p, *m_clip);
+            if (!range) {
+                m_open = false;
+                return S_OK;
+            }
+            const auto [t0, t1] = *range;
+            if (t0 > 0.0)
+                from = {a.x + t0 * (p.x - a.x), a.y + t0 * (p.y - a.y)};
+            if (t1 < 1.0)
+                to = {a.x + t1 * (p.x - a.x), a.y + t1 * (p.y - a.y)};
+            reachesEnd = t1 == 1.0;
+            if (t0 > 0.0)
+                m_open = false;
+        }
+        HRESULT hr = S_OK;
+        if (!m_open)
+            hr = m_path->MoveTo(&from);
+        if (SUCCEEDED(hr))
+            hr = m_path->LineTo(&to);
+        m_open = reachesEnd;
+        *m_any = true;
+        return hr;
+    }
+
+private:
+    IZKRPath* m_path;
+    const Trelmar::DRect* m_clip;
+    bool* m_any;
+    bool m_havePrevious = false;
+    bool m_open = false;
+    Trelmar::DPoint m_previous;
+};
 
 class Conversion {
 public:
@@ -98,6 +152,8 @@ public:
         bool any = false;
         if (type == zoltGeometryEnvelope) {
             hr = AddEnvelope(geometry, path.Get(), &any);
+        } else if (type == zoltGeometryLine) {
+            hr = AddSegment(geometry, path.Get(), &any);
         } else {
             const bool closed = type == zoltGeometryPolygon || type == zoltGeometryRing;
             std::vector<ComPtr<IHostPointCollection>> parts;
@@ -225,47 +281,41 @@ private:
         return S_OK;
     }
 
-    // One part as open figures: a run that leaves the clip and comes back
-    // starts a new figure.
+    // One part as open figures.
     HRESULT AddLine(IHostPointCollection* part, IZKRPath* path, bool* any) {
-        bool havePrevious = false;
-        bool open = false;
-        Trelmar::DPoint previous;
-        return ReadPoints(part, false, [&](const Trelmar::DPoint& p, double) -> HRESULT {
-            if (!havePrevious) {
-                havePrevious = true;
-                previous = p;
-                return S_OK;
-            }
-            const Trelmar::DPoint a = previous;
-            previous = p;
-            Trelmar::DPoint from = a;
-            Trelmar::DPoint to = p;
-            bool reachesEnd = true;
-            if (m_clip) {
-                const auto range = ClipSegment(a, p, *m_clip);
-                if (!range) {
-                    open = false;
-                    return S_OK;
-                }
-                const auto [t0, t1] = *range;
-                if (t0 > 0.0)
-                    from = {a.x + t0 * (p.x - a.x), a.y + t0 * (p.y - a.y)};
-                if (t1 < 1.0)
-                    to = {a.x + t1 * (p.x - a.x), a.y + t1 * (p.y - a.y)};
-                reachesEnd = t1 == 1.0;
-                if (t0 > 0.0)
-                    open = false;
-            }
-            HRESULT hr = S_OK;
-            if (!open)
-                hr = path->MoveTo(&from);
-            if (SUCCEEDED(hr))
-                hr = path->LineTo(&to);
-            open = reachesEnd;
-            *any = true;
+        LineFigures figures(path, m_clip, any);
+        return ReadPoints(part, false,
+                          [&](const Trelmar::DPoint& p, double) { return figures.Add(p); });
+    }
+
+    // A line segment as a one-segment figure; a segment with an end point
+    // missing or not finite makes none.
+    HRESULT AddSegment(IGeometry* geometry, IZKRPath* path, bool* any) {
+        ComPtr<IHostSegment> segment = QueryAs<IHostSegment>(geometry);
+        if (!segment)
+            return E_NOINTERFACE;
+        Trelmar::DPoint from;
+        Trelmar::DPoint to;
+        bool haveFrom = false;
+        bool haveTo = false;
+        HRESULT hr = EndPoint(segment.Get(), &IHostSegment::get_FromPoint, &from, &haveFrom);
+        if (SUCCEEDED(hr))
+            hr = EndPoint(segment.Get(), &IHostSegment::get_ToPoint, &to, &haveTo);
+        if (FAILED(hr) || !haveFrom || !haveTo)
             return hr;
-        });
+        LineFigures figures(path, m_clip, any);
+        hr = figures.Add(from);
+        return SUCCEEDED(hr) ? figures.Add(to) : hr;
+    }
+
+    static HRESULT EndPoint(IHostSegment* segment, HRESULT (IHostSegment::*get)(IHostPoint**),
+                            Trelmar::DPoint* p, bool* have) {
+        ComPtr<IHostPoint> point;
+        HRESULT hr = (segment->*get)(point.Put());
+        if (SUCCEEDED(hr) && point)
+            hr = point->QueryCoords(&p->x, &p->y);
+        *have = SUCCEEDED(hr) && point && p->IsFinite();
+        return FAILED(hr) ? hr : S_OK;
     }
 
     // One part as a closed figure, cut to the clip; fewer than three points

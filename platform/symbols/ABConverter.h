@@ -5,6 +5,7 @@
 //   host type                      engine geometry
 //   point, multipoint              multipoint (z kept when the host's is z-aware)
 //   polyline, path                 path, one open figure per visible run of a part
+//   line segment                   path of one segment (cut to the clip)
 //   polygon, ring, envelope        path of closed figures (rings cut to the rectangle)
 //   bag                            multipath of its line and area elements, or
 //                                  multipoint of its point elements (nested bags

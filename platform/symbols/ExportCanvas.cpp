@@ -34,6 +34,10 @@ bool IsExportCanvas(IZKRCanvas* canvas, bool vectorOutput, bool markerFills, boo
     return HasDeviceBits(canvas, wanted);
 }
 
+bool IsKVWExport(IZKRCanvas* canvas) {
+    return HasDeviceBits(canvas, zoltZKRDeviceKVWExport);
+}
+
 bool IsExportMarkerAsXObject(IZKRCanvas* canvas) {
     return HasDeviceBits(canvas, zoltZKRDeviceExport | zoltZKRDeviceExportMarkerObjects);
 }

@@ -14,6 +14,7 @@ enum zoltZKRExportDeviceBits : LONG {
     zoltZKRDeviceExportVector = 0x200,           // it keeps vector shapes (not only pixels)
     zoltZKRDeviceExportMarkerFills = 0x400,      // it keeps markers drawn as fills
     zoltZKRDeviceExportMarkerObjects = 0x800,    // it keeps markers as reusable objects
+    zoltZKRDeviceKVWExport = 0x1000,             // an export of its own kind (alone or with 0x100)
     zoltZKRDeviceExportMarkerPolygons = 0x2000,  // it wants marker glyphs as polygons
     // Not an export: the canvas collects what would be drawn.
     zoltZKRDeviceInformation = 0x4000,
@@ -24,6 +25,10 @@ namespace ZKR {
 // True when the canvas exports and has every capability asked for. A canvas
 // without device settings, or whose settings fail, does not export.
 bool IsExportCanvas(IZKRCanvas* canvas, bool vectorOutput, bool markerFills, bool markerObjects);
+
+// A canvas of the export kind with bit 0x1000, whether or not it also has
+// the export bit.
+bool IsKVWExport(IZKRCanvas* canvas);
 
 // An export canvas that keeps markers as objects.
 bool IsExportMarkerAsXObject(IZKRCanvas* canvas);

@@ -70,8 +70,10 @@ struct IZKRTransformationChain : IUnknown {
     virtual HRESULT get_LocalTransformation(SHORT* locationWord) = 0;  // 17
     // The current entry, as get_CurrentEntry.
     virtual HRESULT get_Entry18(ZKRMarkerLocalTransformationInfo** entry) = 0;  // 18
-    virtual HRESULT Reserved19() = 0;                                           // 19
-    virtual HRESULT Reserved20() = 0;                                           // 20
+    // Replaces the rotation word (see QueryTransformation4); -1 lets markers
+    // placed at their location turn with the map.
+    virtual HRESULT put_Rotation19(SHORT rotationWord) = 0;  // 19
+    virtual HRESULT Reserved20() = 0;                        // 20
     // Saves / restores the additional scale and the location and rotation words.
     virtual HRESULT Push21() = 0;  // 21
     virtual HRESULT Pop22() = 0;   // 22

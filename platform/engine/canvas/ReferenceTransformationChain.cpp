@@ -79,6 +79,13 @@ HRESULT ReferenceTransformationChain::Pop6() {
     });
 }
 
+HRESULT ReferenceTransformationChain::put_Rotation19(SHORT rotationWord) {
+    return m_record->Run("Chain.put_Rotation19", Args(rotationWord), [&] {
+        m_location.rotationWord = rotationWord;
+        return S_OK;
+    });
+}
+
 HRESULT ReferenceTransformationChain::Push21() {
     return m_record->Run(c_LocationBracket, {}, [&] {
         m_locationStack.push_back(m_location);

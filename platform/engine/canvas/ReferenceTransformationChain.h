@@ -23,6 +23,8 @@ public:
     // --- what tests set and read ---
     void SetLocationWord(SHORT word) { m_location.locationWord = word; }
     void SetRotationWord(SHORT word) { m_location.rotationWord = word; }
+    SHORT RotationWord() const { return m_location.rotationWord; }
+    SHORT LocationWord() const { return m_location.locationWord; }
     void SetAdditionalScale(const Trelmar::Transformation2D& scale) { m_location.scale = scale; }
     SHORT Mode() const { return m_mode; }
     SHORT Option() const { return m_option; }
@@ -50,7 +52,7 @@ public:
     HRESULT put_CurrentEntry(const ZKRMarkerLocalTransformationInfo* entry) override;
     HRESULT get_LocalTransformation(SHORT* locationWord) override;
     HRESULT get_Entry18(ZKRMarkerLocalTransformationInfo** entry) override;
-    HRESULT Reserved19() override { return E_NOTIMPL; }
+    HRESULT put_Rotation19(SHORT rotationWord) override;
     HRESULT Reserved20() override { return E_NOTIMPL; }
     HRESULT Push21() override;
     HRESULT Pop22() override;

@@ -14,16 +14,24 @@ namespace ZKR {
 
 namespace {
 
+constexpr DWORD STGM_READ = 0x0;
 constexpr DWORD STGM_READWRITE = 0x2;
 // Bytes CopyTo moves per step, so the source's lock is never held while the
 // target writes (the target may be a clone sharing the same bytes).
 constexpr size_t kCopyChunk = 64 * 1024;
 
 // The bytes a stream and its clones share, with the lock guarding them and
-// every seek position.
+// every seek position. A read-only stream may read bytes it does not own
+// (`borrowed`), which its creator keeps alive.
 struct StreamBuffer {
     std::mutex mutex;
     std::vector<uint8_t> bytes;
+    const uint8_t* borrowed = nullptr;
+    size_t borrowedSize = 0;
+    bool readOnly = false;
+
+    const uint8_t* Data() const { return borrowed ? borrowed : bytes.data(); }
+    size_t Size() const { return borrowed ? borrowedSize : bytes.size(); }
 };
 
 class MemoryStream : public ComObject<MemoryStream, IStream> {
@@ -41,7 +49,7 @@ public:
         std::lock_guard lock(m_buffer->mutex);
         const ULONG n = static_cast<ULONG>(std::min<uint64_t>(cb, AvailableLocked()));
         if (n > 0)
-            std::memcpy(pv, m_buffer->bytes.data() + m_position, n);
+            std::memcpy(pv, m_buffer->Data() + m_position, n);
         m_position += n;
         if (read)
             *read = n;
@@ -56,6 +64,8 @@ public:
         if (!pv)
             return STG_E_INVALIDPOINTER;
         std::lock_guard lock(m_buffer->mutex);
+        if (m_buffer->readOnly)
+            return STG_E_ACCESSDENIED;
         if (m_position > c_MaxMemoryStreamSize || cb > c_MaxMemoryStreamSize - m_position)
             return STG_E_MEDIUMFULL;
         const uint64_t end = m_position + cb;
@@ -87,7 +97,7 @@ public:
                 base = m_position;
                 break;
             case STREAM_SEEK_END:
-                base = m_buffer->bytes.size();
+                base = m_buffer->Size();
                 break;
             default:
                 return STG_E_INVALIDFUNCTION;
@@ -115,6 +125,8 @@ public:
         if (newSize.QuadPart > c_MaxMemoryStreamSize)
             return STG_E_MEDIUMFULL;
         std::lock_guard lock(m_buffer->mutex);
+        if (m_buffer->readOnly)
+            return STG_E_ACCESSDENIED;
         const HRESULT hr = Qon::CallAtBoundary([&] {
             m_buffer->bytes.resize(static_cast<size_t>(newSize.QuadPart));
             return S_OK;
@@ -143,7 +155,7 @@ public:
                         std::min<uint64_t>({left, AvailableLocked(), kCopyChunk}));
                     chunk.clear();
                     if (n > 0) {
-                        const uint8_t* from = m_buffer->bytes.data() + m_position;
+                        const uint8_t* from = m_buffer->Data() + m_position;
                         chunk.assign(from, from + n);
                         m_position += n;
                     }
@@ -184,9 +196,9 @@ public:
             return STG_E_INVALIDPOINTER;
         *stat = STATSTG{};
         stat->type = STGTY_STREAM;
-        stat->grfMode = STGM_READWRITE;
         std::lock_guard lock(m_buffer->mutex);
-        stat->cbSize.QuadPart = m_buffer->bytes.size();
+        stat->grfMode = m_buffer->readOnly ? STGM_READ : STGM_READWRITE;
+        stat->cbSize.QuadPart = m_buffer->Size();
         return S_OK;
     }
 
@@ -208,7 +220,7 @@ public:
 
 private:
     uint64_t AvailableLocked() const {
-        const uint64_t size = m_buffer->bytes.size();
+        const uint64_t size = m_buffer->Size();
         return m_position < size ? size - m_position : 0;
     }
 
@@ -229,6 +241,30 @@ HRESULT CreateMemoryStreamOnBytes(const void* data, size_t size, IStream** strea
         const auto* bytes = static_cast<const uint8_t*>(data);
         if (size > 0)
             buffer->bytes.assign(bytes, bytes + size);
+        ComPtr<MemoryStream> created = MakeComObject<MemoryStream>(std::move(buffer), 0);
+        if (!created)
+            return E_OUTOFMEMORY;
+        *stream = created.Detach();
+        return S_OK;
+    });
+}
+
+HRESULT CreateZKRMemoryStreamOnMemory(const void* bytes, ULONG size, bool copy, IStream** stream) {
+    ZOLT_CHECK_POINTER(stream);
+    *stream = nullptr;
+    if (size > 0)
+        ZOLT_CHECK_POINTER(bytes);
+    return Qon::CallAtBoundary([&] {
+        auto buffer = std::make_shared<StreamBuffer>();
+        buffer->readOnly = true;
+        const auto* first = static_cast<const uint8_t*>(bytes);
+        if (copy) {
+            if (size > 0)
+                buffer->bytes.assign(first, first + size);
+        } else if (size > 0) {
+            buffer->borrowed = first;
+            buffer->borrowedSize = size;
+        }
         ComPtr<MemoryStream> created = MakeComObject<MemoryStream>(std::move(buffer), 0);
         if (!created)
             return E_OUTOFMEMORY;

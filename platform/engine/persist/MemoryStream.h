@@ -1,5 +1,6 @@
-// Memory streams of the engine library: growable in-memory IStreams. A
-// temporary stream is a memory stream too.
+// Memory streams of the engine library: growable in-memory IStreams, and
+// read-only streams over given bytes. A temporary stream is a memory stream
+// too.
 #pragma once
 
 #include "com/Unknown.h"
@@ -16,5 +17,12 @@ HRESULT CreateTemporaryStream(IStream** stream);
 // A stream holding a copy of `size` bytes at `data`, positioned at 0.
 // Null data with a non-zero size: E_POINTER; a size beyond the limit: E_INVALIDARG.
 HRESULT CreateMemoryStreamOnBytes(const void* data, size_t size, IStream** stream);
+
+// A read-only stream over `size` bytes at `bytes`, positioned at 0: with
+// `copy` it reads a copy of them, otherwise the bytes themselves, which must
+// then outlive the stream and its clones. Read, Seek, Stat, CopyTo and Clone
+// work; Write and SetSize answer STG_E_ACCESSDENIED. Null bytes with a
+// non-zero size: E_POINTER.
+HRESULT CreateZKRMemoryStreamOnMemory(const void* bytes, ULONG size, bool copy, IStream** stream);
 
 }  // namespace ZKR

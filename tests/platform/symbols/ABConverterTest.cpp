@@ -3,14 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "engine/geometry/Engine.h"
 #include "host/HostEnvelope.h"
 #include "host/HostGeometryCollection.h"
+#include "host/HostLine.h"
 #include "host/HostMultiPart.h"
 #include "host/HostPoint.h"
 #include "symbols/ABConverter.h"
+#include "trelmar/SimplePath.h"
 
 namespace {
 
@@ -221,6 +224,62 @@ TEST(ABConverterTest, BagsOpenIntoMultipathsOrMultipoints) {
 
     points->AddGeometry(ZKR::HostPolyline::Create({{{0, 0}, {1, 0}}}).Get(), nullptr, nullptr);
     EXPECT_EQ(Convert(points.Get()).code, ZKR_E_UNSUPPORTEDGEOMETRY) << "points mixed with lines";
+}
+
+// The points of a converted path, figure starts marked by a leading '|'.
+std::vector<std::string> PathPoints(IZKRGeometry* geometry) {
+    std::vector<std::string> out;
+    ComPtr<IZKRPath> path = QueryAs<IZKRPath>(geometry);
+    LONG count = 0;
+    if (!path || FAILED(path->get_PointCount(&count)))
+        return {"not a path"};
+    std::vector<Trelmar::DPoint> points(count);
+    std::vector<LONG> flags(count);
+    path->QueryPoints(points.data(), flags.data(), count);
+    for (LONG i = 0; i < count; ++i) {
+        const bool start = (flags[i] & Trelmar::VertexFigureStart) != 0;
+        out.push_back((start ? "|" : "") + std::to_string(static_cast<int>(points[i].x)) + " " +
+                      std::to_string(static_cast<int>(points[i].y)));
+    }
+    return out;
+}
+
+TEST(ABConverterTest, ALineSegmentBecomesAOneSegmentPath) {
+    const Trelmar::DRect clip(0, 0, 10, 10);
+    const struct {
+        const char* what;
+        Trelmar::DPoint from, to;
+        const Trelmar::DRect* clip;
+        std::vector<std::string> points;
+    } cases[] = {
+        {"whole", {1, 2}, {7, 9}, nullptr, {"|1 2", "7 9"}},
+        {"inside the clip", {1, 2}, {7, 9}, &clip, {"|1 2", "7 9"}},
+        {"cut at both ends", {-5, 5}, {15, 5}, &clip, {"|0 5", "10 5"}},
+        {"outside the clip", {20, 20}, {30, 30}, &clip, {}},
+        {"an end that is not finite", {1, 2}, {NaN, 9}, nullptr, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ComPtr<ZKR::HostLine> line = ZKR::HostLine::Create(c.from, c.to);
+        const Converted out = Convert(line.Get(), c.clip);
+        ASSERT_EQ(out.code, S_OK);
+        if (c.points.empty()) {
+            EXPECT_EQ(out.geometry.Get(), nullptr);
+            continue;
+        }
+        EXPECT_EQ(out.kind(), zoltZKRGeometryTypePath);
+        EXPECT_EQ(out.figures(), 1);
+        EXPECT_EQ(QueryAs<IZKRPath>(out.geometry.Get())->Query88(0), S_FALSE) << "open";
+        EXPECT_EQ(PathPoints(out.geometry.Get()), c.points);
+    }
+    // Inside a bag it joins the other lines.
+    ComPtr<ZKR::HostGeometryCollection> bag = ZKR::HostGeometryCollection::Create();
+    bag->AddGeometry(ZKR::HostLine::Create({0, 0}, {3, 0}).Get(), nullptr, nullptr);
+    bag->AddGeometry(ZKR::HostPolyline::Create({{{5, 5}, {6, 6}}}).Get(), nullptr, nullptr);
+    const Converted out = Convert(bag.Get());
+    ASSERT_EQ(out.code, S_OK);
+    EXPECT_EQ(out.kind(), zoltZKRGeometryTypeMultiPath);
+    EXPECT_EQ(out.bounds(), Trelmar::DRect(0, 0, 6, 6));
 }
 
 TEST(ABConverterTest, DeeplyNestedBagsAreRefused) {

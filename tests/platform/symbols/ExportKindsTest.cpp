@@ -29,7 +29,8 @@ TEST(ExportKindsTest, MarkerExportTestsAnswerByDeviceKindBits) {
         {"information canvas", zoltZKRDeviceInformation, false, false, true},
         {"exporting information canvas", zoltZKRDeviceInformation | zoltZKRDeviceExport, false,
          false, true},
-        {"0x1000 is none of them", zoltZKRDeviceExport | 0x1000, false, false, false},
+        {"0x1000 is none of them", zoltZKRDeviceExport | zoltZKRDeviceKVWExport, false, false,
+         false},
     };
     ComPtr<ZKR::ReferenceCanvas> canvas = ZKR::ReferenceCanvas::Create();
     ASSERT_TRUE(canvas);
@@ -49,6 +50,34 @@ TEST(ExportKindsTest, MarkerExportTestsAnswerByDeviceKindBits) {
     EXPECT_FALSE(ZKR::IsExportMarkerAsXObject(nullptr));
     EXPECT_FALSE(ZKR::IsExportConvertMarkerToPolygon(nullptr));
     EXPECT_FALSE(ZKR::IsInformationCanvas(nullptr));
+}
+
+TEST(ExportKindsTest, TheKVWExportIsBit0x1000AloneOrWithTheExportBit) {
+    const struct {
+        LONG kind;
+        bool kvw, export_;
+    } cases[] = {
+        {0, false, false},
+        {zoltZKRDeviceKVWExport, true, false},
+        {zoltZKRDeviceKVWExport | zoltZKRDeviceExport, true, true},
+        {zoltZKRDeviceExport, false, true},
+        {zoltZKRDeviceExport | zoltZKRDeviceExportMarkerObjects |
+             zoltZKRDeviceExportMarkerPolygons | zoltZKRDeviceInformation,
+         false, true},
+        {~zoltZKRDeviceKVWExport, false, true},
+    };
+    ComPtr<ZKR::ReferenceCanvas> canvas = ZKR::ReferenceCanvas::Create();
+    ASSERT_TRUE(canvas);
+    for (const auto& c : cases) {
+        canvas->DeviceSettings().deviceKind = c.kind;
+        EXPECT_EQ(ZKR::IsKVWExport(canvas.Get()), c.kvw) << std::hex << c.kind;
+        EXPECT_EQ(ZKR::IsExportCanvas(canvas.Get(), false, false, false), c.export_)
+            << std::hex << c.kind;
+    }
+    canvas->DeviceSettings().deviceKind = zoltZKRDeviceKVWExport;
+    canvas->OfferDeviceSettings(false);
+    EXPECT_FALSE(ZKR::IsKVWExport(canvas.Get()));
+    EXPECT_FALSE(ZKR::IsKVWExport(nullptr));
 }
 
 }  // namespace

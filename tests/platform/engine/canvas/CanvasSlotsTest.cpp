@@ -63,6 +63,7 @@ TEST(CanvasSlots, NumberedOperationsSitInTheirSlots) {
         SLOT(IZKRTransformationChain, put_Mode11, 11),
         SLOT(IZKRTransformationChain, Call15, 15),
         SLOT(IZKRTransformationChain, get_Entry18, 18),
+        SLOT(IZKRTransformationChain, put_Rotation19, 19),
         SLOT(IZKRTransformationChain, Push21, 21),
         SLOT(IZKRTransformationChain, Pop22, 22),
         SLOT(IZKRTransformationChain, Call23, 23),

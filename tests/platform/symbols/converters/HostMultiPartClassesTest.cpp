@@ -5,6 +5,7 @@
 
 #include "com/Instance.h"
 #include "host/HostGeometryInfo.h"
+#include "host/HostLine.h"
 #include "host/HostMultiPartClasses.h"
 #include "host/HostPointList.h"
 
@@ -21,6 +22,7 @@ TEST(HostClassesByIdentifier, EveryHostClassIsCreatable) {
         {&CLSID_HostGeometryCollection, zoltGeometryBag},
         {&CLSID_HostPolyline, zoltGeometryPolyline},
         {&CLSID_HostPolygon, zoltGeometryPolygon},
+        {&CLSID_HostLine, zoltGeometryLine},
     };
     for (const Case& c : cases) {
         ComPtr<IUnknown> object;

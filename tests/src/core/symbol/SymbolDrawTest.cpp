@@ -10,9 +10,10 @@ using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using ::testing::Not;
 
-// A host geometry of a type the converter does not take (a line segment).
-class HostLineStub final
-    : public ZKR::HostGeometryObject<HostLineStub, zoltGeometryLine, IGeometry> {
+// A host geometry of a type the converter does not take (a type code the
+// host model leaves unused).
+class HostOddTypeStub final
+    : public ZKR::HostGeometryObject<HostOddTypeStub, static_cast<zoltGeometryType>(9), IGeometry> {
 public:
     Trelmar::DRect Bounds() const { return {0, 0, 1, 1}; }
     HRESULT Call8() override { return S_OK; }
@@ -153,8 +154,8 @@ TEST_F(SymbolDrawTest, DrawSwitchOffStillConvertsButDrawsNothing) {
                 ElementsAre("BorrowScratchBuffer", "ReturnScratchBuffer(1)"));
 
     // The converter ran: its refusal comes back even with the switch off.
-    ComPtr<HostLineStub> line = MakeComObject<HostLineStub>();
-    EXPECT_EQ(Symbol()->Draw(canvas.Get(), Unk(line), 0), ZKR_E_UNSUPPORTEDGEOMETRY);
+    ComPtr<HostOddTypeStub> odd = MakeComObject<HostOddTypeStub>();
+    EXPECT_EQ(Symbol()->Draw(canvas.Get(), Unk(odd), 0), ZKR_E_UNSUPPORTEDGEOMETRY);
 
     // Through the effect as well: converted, not drawn, not filtered.
     ComPtr<ZKR::ReferenceGeometricEffect> effect = AttachEffect();
@@ -168,8 +169,8 @@ TEST_F(SymbolDrawTest, ScratchBufferIsGivenBackOnEveryPath) {
     EXPECT_EQ(Symbol()->Draw(canvas.Get(), Unk(host), 0), E_ACCESSDENIED);
     EXPECT_EQ(canvas->BorrowedBufferCount(), 0u);
 
-    ComPtr<HostLineStub> line = MakeComObject<HostLineStub>();
-    EXPECT_EQ(Symbol()->Draw(canvas.Get(), Unk(line), 0), ZKR_E_UNSUPPORTEDGEOMETRY);
+    ComPtr<HostOddTypeStub> odd = MakeComObject<HostOddTypeStub>();
+    EXPECT_EQ(Symbol()->Draw(canvas.Get(), Unk(odd), 0), ZKR_E_UNSUPPORTEDGEOMETRY);
     EXPECT_EQ(canvas->BorrowedBufferCount(), 0u);
 
     // No buffer lent: converted without one, nothing to give back.
