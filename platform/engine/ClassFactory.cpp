@@ -4,6 +4,7 @@
 
 #include "com/ComObject.h"
 #include "engine/color/ColorCreation.h"
+#include "engine/geometry/Engine.h"
 #include "engine/raster/EngineImage.h"
 #include "engine/text/TextCreation.h"
 #include "xmldom/XMLDOM.h"
@@ -36,6 +37,15 @@ public:
     }
     HRESULT CreateTextFormatting(IZKRTextFormatting** formatting) override {
         return ZKR::CreateTextFormatting(formatting);
+    }
+    HRESULT CreateObject17(IZKREngine** engine) override {
+        if (!engine)
+            return E_POINTER;
+        *engine = zolt::engine::ProcessEngine();
+        if (!*engine)
+            return E_OUTOFMEMORY;
+        (*engine)->AddRef();
+        return S_OK;
     }
 };
 

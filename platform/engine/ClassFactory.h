@@ -8,6 +8,7 @@ struct IZKRImage;
 struct IZKRFont;
 struct IZKRParagraphFormat;
 struct IZKRTextFormatting;
+struct IZKREngine;
 
 struct IZKRClassFactory : IUnknown {
     // A new opaque black colour of `kind` (RGB, CMYK, HSV, the hue model or
@@ -26,6 +27,9 @@ struct IZKRClassFactory : IUnknown {
     virtual HRESULT CreateFont(IZKRFont** font) = 0;
     virtual HRESULT CreateParagraphFormat(IZKRParagraphFormat** format) = 0;
     virtual HRESULT CreateTextFormatting(IZKRTextFormatting** formatting) = 0;
+    // The engine object (engine/geometry: a new reference to the process's
+    // engine), for callers that have no canvas to ask.
+    virtual HRESULT CreateObject17(IZKREngine** engine) = 0;
 };
 ZOLT_DECLARE_IID(IZKRClassFactory, "0E53CEC7-969C-48AC-B91E-4E4B2C720988");
 

@@ -86,6 +86,9 @@ public:
     HRESULT CreateTextFormatting(IZKRTextFormatting** formatting) override {
         return m_engine->CreateTextFormatting(formatting);
     }
+    HRESULT CreateObject17(IZKREngine** engine) override {
+        return m_engine->CreateObject17(engine);
+    }
 
     HRESULT loaderFailure = S_OK;
     bool shortBuffers = false;

@@ -215,6 +215,9 @@ public:
     HRESULT CreateTextFormatting(IZKRTextFormatting** formatting) override {
         return m_engine->CreateTextFormatting(formatting);
     }
+    HRESULT CreateObject17(IZKREngine** engine) override {
+        return m_engine->CreateObject17(engine);
+    }
 
 private:
     ComPtr<IZKRClassFactory> m_engine;
