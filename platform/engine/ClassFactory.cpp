@@ -4,6 +4,7 @@
 
 #include "com/ComObject.h"
 #include "engine/color/ColorCreation.h"
+#include "engine/geometry/Engine.h"
 #include "engine/raster/EngineImage.h"
 #include "engine/text/TextCreation.h"
 #include "xmldom/XMLDOM.h"
@@ -44,6 +45,17 @@ public:
     HRESULT Reserved11() override { return E_NOTIMPL; }
     HRESULT Reserved12() override { return E_NOTIMPL; }
     HRESULT Reserved13() override { return E_NOTIMPL; }
+    HRESULT Reserved15() override { return E_NOTIMPL; }
+    HRESULT Reserved16() override { return E_NOTIMPL; }
+    HRESULT CreateObject17(IZKREngine** engine) override {
+        if (!engine)
+            return E_POINTER;
+        *engine = zolt::engine::ProcessEngine();
+        if (!*engine)
+            return E_OUTOFMEMORY;
+        (*engine)->AddRef();
+        return S_OK;
+    }
 };
 
 IZKRClassFactory* EngineFactory() {

@@ -11,6 +11,7 @@ struct IZKRFont;
 struct IZKRParagraphFormat;
 struct IZKRTextFormatting;
 struct IZKRFormattedText;
+struct IZKREngine;
 
 struct IZKRClassFactory : IUnknown {
     // A new opaque black colour of `kind` (RGB, CMYK, HSV, the hue model or
@@ -35,7 +36,11 @@ struct IZKRClassFactory : IUnknown {
     virtual HRESULT Reserved13() = 0;                                           // 13
     // A new, empty formatted text (engine/text/ReferenceFormattedText.h).
     virtual HRESULT CreateFormattedText(IZKRFormattedText** text) = 0;  // 14
-    // Slot 17 is kept for the engine object.
+    virtual HRESULT Reserved15() = 0;                                   // 15
+    virtual HRESULT Reserved16() = 0;                                   // 16
+    // The engine object (engine/geometry: a new reference to the process's
+    // engine), for callers that have no canvas to ask.
+    virtual HRESULT CreateObject17(IZKREngine** engine) = 0;  // 17
 };
 ZOLT_DECLARE_IID(IZKRClassFactory, "0E53CEC7-969C-48AC-B91E-4E4B2C720988");
 

@@ -38,6 +38,11 @@ public:
     HRESULT CreateFormattedText(IZKRFormattedText** text) override {
         return m_engine->CreateFormattedText(text);
     }
+    HRESULT Reserved15() override { return m_engine->Reserved15(); }
+    HRESULT Reserved16() override { return m_engine->Reserved16(); }
+    HRESULT CreateObject17(IZKREngine** engine) override {
+        return m_engine->CreateObject17(engine);
+    }
 
     // The factory the double forwards to.
     IZKRClassFactory* Engine() const { return m_engine.Get(); }

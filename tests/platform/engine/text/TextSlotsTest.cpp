@@ -106,15 +106,14 @@ TEST(TextSlots, NumberedOperationsSitInTheirSlots) {
         SLOT(IZKRClassFactory, CreateColor6, 6),
         SLOT(IZKRClassFactory, CreateColor7, 7),
         SLOT(IZKRClassFactory, CreateFormattedText, 14),
+        SLOT(IZKRClassFactory, CreateObject17, 17),
     };
     for (const SlotCase& c : cases)
         EXPECT_EQ(c.actual, c.expected) << c.name;
 }
 
-// The formatted text's creator and the engine object's keep slots 14 and 17.
-TEST(TextSlots, TextCreatorsLeaveTheFactorysSlots14And17Free) {
-    // The last operation sits before slot 17.
-    EXPECT_LT(SlotOf(&IZKRClassFactory::CreateFormattedText), 17);
+// The text creators sit below the formatted text's slot 14.
+TEST(TextSlots, TextCreatorsSitBelowTheFormattedText) {
     for (ptrdiff_t slot :
          {SlotOf(&IZKRClassFactory::CreateFont), SlotOf(&IZKRClassFactory::CreateParagraphFormat),
           SlotOf(&IZKRClassFactory::CreateTextFormatting)})
