@@ -6,6 +6,8 @@
 // chooses.
 #pragma once
 
+#include "support/ForwardingClassFactory.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -286,30 +288,16 @@ public:
 
 // The engine class factory with the engine it hands out chosen by the test
 // (or a failure), installed for the life of the object.
-class EngineChoosingFactory final : public ComObject<EngineChoosingFactory, IZKRClassFactory> {
+class EngineChoosingFactory final
+    : public zolt::test::ForwardingClassFactory<EngineChoosingFactory> {
 public:
     HRESULT engineResult = S_OK;
     ComPtr<IZKREngine> engine;  // null: the engine library's own
     int enginesHandedOut = 0;
 
-    EngineChoosingFactory() { ZKR::ReplaceZKRClassFactory(this, m_engine.Put()); }
-    void Uninstall() { ZKR::ReplaceZKRClassFactory(m_engine.Get()); }
+    EngineChoosingFactory() { ZKR::ReplaceZKRClassFactory(this); }
+    void Uninstall() { ZKR::ReplaceZKRClassFactory(Engine()); }
 
-    HRESULT CreateColorOfKind(zoltZKRColorSpaceType kind, IZKRColor** color) override {
-        return m_engine->CreateColorOfKind(kind, color);
-    }
-    HRESULT CreateColor6(IZKRColor** color) override { return m_engine->CreateColor6(color); }
-    HRESULT CreateColor7(IZKRColor** color) override { return m_engine->CreateColor7(color); }
-    HRESULT CreateImageLoader(IZKRImage** image) override {
-        return m_engine->CreateImageLoader(image);
-    }
-    HRESULT CreateFont(IZKRFont** font) override { return m_engine->CreateFont(font); }
-    HRESULT CreateParagraphFormat(IZKRParagraphFormat** format) override {
-        return m_engine->CreateParagraphFormat(format);
-    }
-    HRESULT CreateTextFormatting(IZKRTextFormatting** formatting) override {
-        return m_engine->CreateTextFormatting(formatting);
-    }
     HRESULT CreateObject17(IZKREngine** out) override {
         ++enginesHandedOut;
         if (FAILED(engineResult)) {
@@ -318,11 +306,8 @@ public:
         }
         if (engine)
             return engine.CopyTo(out);
-        return m_engine->CreateObject17(out);
+        return Engine()->CreateObject17(out);
     }
-
-private:
-    ComPtr<IZKRClassFactory> m_engine;
 };
 
 // Installs an EngineChoosingFactory for one scope.
