@@ -16,4 +16,17 @@ ptrdiff_t VtableSlot(F f) {
     return (words[0] - 1) / static_cast<ptrdiff_t>(sizeof(void*));
 }
 
+// One row of a slot table: the operation's name, its slot, the slot it must have.
+struct SlotCase {
+    const char* name;
+    ptrdiff_t actual;
+    ptrdiff_t expected;
+};
+
 }  // namespace zolt::test
+
+// A SlotCase for Itf::op expected in slot n.
+#define ZOLT_SLOT(Itf, op, n)                                \
+    ::zolt::test::SlotCase {                                 \
+#Itf "::" #op, ::zolt::test::VtableSlot(&Itf::op), n \
+    }

@@ -3,30 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
-#include <cstring>
 
 #include "engine/geometry/Geometry.h"
+#include "support/VtableSlot.h"
 
 namespace {
 
-// The vtable slot of a virtual member function (Itanium C++ ABI: the
-// pointer holds 1 + the byte offset of the slot).
-template <class F>
-ptrdiff_t SlotOf(F f) {
-    static_assert(sizeof(F) == 2 * sizeof(ptrdiff_t));
-    ptrdiff_t words[2];
-    std::memcpy(words, &f, sizeof(f));
-    return (words[0] - 1) / static_cast<ptrdiff_t>(sizeof(void*));
-}
-
-#define SLOT(Itf, op, n) \
-    { #Itf "::" #op, SlotOf(&Itf::op), n }
+using zolt::test::SlotCase;
+constexpr auto SlotOf = [](auto f) { return zolt::test::VtableSlot(f); };
+#define SLOT ZOLT_SLOT
 
 TEST(GeometrySlots, OperationsSitInTheirSlots) {
-    const struct {
-        const char* name;
-        ptrdiff_t actual, expected;
-    } cases[] = {
+    const SlotCase cases[] = {
         SLOT(IZKRGeometry, get_GeometryType, 8),
         SLOT(IZKRGeometry, Transform, 11),
         SLOT(IZKRGeometry, QueryBounds13, 13),

@@ -3,36 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
-#include <cstring>
 
 #include "engine/ClassFactory.h"
 #include "engine/text/IZKRFont.h"
 #include "engine/text/IZKRFormattedText.h"
 #include "engine/text/IZKRParagraphFormat.h"
 #include "engine/text/IZKRTextFormatting.h"
+#include "support/VtableSlot.h"
 
 namespace {
 
-// The vtable slot of a virtual member function (Itanium C++ ABI: the
-// pointer holds 1 + the byte offset of the slot).
-template <class F>
-ptrdiff_t SlotOf(F f) {
-    static_assert(sizeof(F) == 2 * sizeof(ptrdiff_t));
-    ptrdiff_t words[2];
-    std::memcpy(words, &f, sizeof(f));
-    return (words[0] - 1) / static_cast<ptrdiff_t>(sizeof(void*));
-}
-
-struct SlotCase {
-    const char* name;
-    ptrdiff_t actual;
-    ptrdiff_t expected;
-};
-
-#define SLOT(Itf, op, n)                   \
-    SlotCase {                             \
-#Itf "::" #op, SlotOf(&Itf::op), n \
-    }
+using zolt::test::SlotCase;
+constexpr auto SlotOf = [](auto f) { return zolt::test::VtableSlot(f); };
+#define SLOT ZOLT_SLOT
 
 TEST(TextSlots, NumberedOperationsSitInTheirSlots) {
     const SlotCase cases[] = {
