@@ -105,6 +105,10 @@ HRESULT ZKRClippedPaintingOpGroup::DrawZKRGeomImpl(IZKRCanvas* canvas, IZKRGeome
         group.Close();
         if (FAILED(hr))
             return hr;
+        // The symbol's answer is ignored, but not a draw that led back here
+        // beyond the bound: this level's ops would paint an unfinished clip.
+        if (NestingGuard::Refusals() != refusals)
+            return NestingGuard::Failure();
     }
     return PaintOps(canvas, geometry, kind);
 }
