@@ -143,8 +143,7 @@ HRESULT ZKRClippedPaintingOpGroup::Scale(double factor) {
     return S_OK;
 }
 
-HRESULT ZKRClippedPaintingOpGroup::QueryInflateCoefs(double angle, double* factor,
-                                                     double* pValue) {
+HRESULT ZKRClippedPaintingOpGroup::QueryInflateCoefs(double angle, double* factor, double* pValue) {
     ZOLT_CHECK_POINTER(pValue);
     ZOLT_CHECK_POINTER(factor);
     *pValue = 0.0;

@@ -93,9 +93,9 @@ HRESULT ZKRClippedPaintingOpGroup::DrawZKRGeomImpl(IZKRCanvas* canvas, IZKRGeome
             return hr;
         clip.Opened(canvas, clipCookie);
         LONG groupCookie = -1;
-        hr = canvas->BeginGroup(m_ClippingType != zoltZKRSymbolClippingInside ? c_GroupOutside
-                                                                              : c_GroupInside,
-                                &groupCookie);
+        hr = canvas->BeginGroup(
+            m_ClippingType != zoltZKRSymbolClippingInside ? c_GroupOutside : c_GroupInside,
+            &groupCookie);
         if (FAILED(hr))
             return hr;
         FillBracket group;
@@ -137,8 +137,7 @@ HRESULT ZKRClippedPaintingOpGroup::DrawClippingShape(IZKRCanvas* canvas, IZKRGeo
     return E_FAIL;
 }
 
-HRESULT ZKRClippedPaintingOpGroup::PaintOps(IZKRCanvas* canvas, IZKRGeometry* geometry,
-                                            LONG kind) {
+HRESULT ZKRClippedPaintingOpGroup::PaintOps(IZKRCanvas* canvas, IZKRGeometry* geometry, LONG kind) {
     const LONG count = m_Ops.Count();
     for (LONG i = 0; i < count; ++i) {
         IZKRSimplePaintingOp* op = m_Ops.At(i);

@@ -93,8 +93,7 @@ HRESULT ZKRClippedPaintingOpGroup::HitTestPath(Trelmar::DPoint* pTestPoint, doub
 
 // --- bounds ---
 
-HRESULT ZKRClippedPaintingOpGroup::QueryPathBounds(IZKRCanvas* piCanvas,
-                                                   IZKRPath* piSymbolGeometry,
+HRESULT ZKRClippedPaintingOpGroup::QueryPathBounds(IZKRCanvas* piCanvas, IZKRPath* piSymbolGeometry,
                                                    zoltZKRBoundsType boundsType,
                                                    Trelmar::DRect* pRect) {
     ZOLT_CHECK(piCanvas && piSymbolGeometry, E_POINTER);
@@ -164,8 +163,8 @@ HRESULT ZKRClippedPaintingOpGroup::MakeClipPath(IZKREngine* engine, IZKRCanvas* 
     return S_OK;
 }
 
-HRESULT ZKRClippedPaintingOpGroup::QueryOutline(IZKRMultiPath* piOutlinePath,
-                                                IZKRCanvas* piCanvas, IZKRPath* piSymbolGeometry,
+HRESULT ZKRClippedPaintingOpGroup::QueryOutline(IZKRMultiPath* piOutlinePath, IZKRCanvas* piCanvas,
+                                                IZKRPath* piSymbolGeometry,
                                                 Trelmar::Transformation2D* transformation) {
     ZOLT_CHECK_POINTER(piOutlinePath);
     ZOLT_CHECK(piCanvas && piSymbolGeometry, E_POINTER);
@@ -234,10 +233,10 @@ HRESULT ZKRClippedPaintingOpGroup::QueryOutline(IZKRMultiPath* piOutlinePath,
 // --- intersection test ---
 
 HRESULT ZKRClippedPaintingOpGroup::TestOpArea(IZKRPaintingOp* op, IFiguronWrapper* test,
-                                              double tolerance, IZKRCanvas* canvas,
-                                              IZKRPath* path, IZKRPath* clipPath,
-                                              IZKRMultiPath* opShapes, IZKRPath* opPath,
-                                              VARIANT_BOOL option, VARIANT_BOOL* result) {
+                                              double tolerance, IZKRCanvas* canvas, IZKRPath* path,
+                                              IZKRPath* clipPath, IZKRMultiPath* opShapes,
+                                              IZKRPath* opPath, VARIANT_BOOL option,
+                                              VARIANT_BOOL* result) {
     const bool contains = option != VARIANT_FALSE;
     const double canvasTolerance = CanvasTolerance(canvas);
     const ComPtr<ICancelTracker> tracker = CanvasCancelTracker(canvas);
@@ -279,8 +278,8 @@ HRESULT ZKRClippedPaintingOpGroup::TestOpArea(IZKRPaintingOp* op, IFiguronWrappe
             }
         }
     }
-    hr = opShapes->Clip34(opPath, zoltZKRGeometricOperationUnion, tracker.Get(), 0,
-                          canvasTolerance);
+    hr =
+        opShapes->Clip34(opPath, zoltZKRGeometricOperationUnion, tracker.Get(), 0, canvasTolerance);
     if (FAILED(hr))
         return hr;
     if (m_ClippingType == zoltZKRSymbolClippingInside)
@@ -291,8 +290,8 @@ HRESULT ZKRClippedPaintingOpGroup::TestOpArea(IZKRPaintingOp* op, IFiguronWrappe
                             canvasTolerance);
     if (FAILED(hr))
         return hr;
-    const ComPtr<IFiguronWrapper> area = ConvertToFiguronWrapper(opPath, VARIANT_TRUE,
-                                                                 canvasTolerance);
+    const ComPtr<IFiguronWrapper> area =
+        ConvertToFiguronWrapper(opPath, VARIANT_TRUE, canvasTolerance);
     if (!area)
         return E_FAIL;
     VARIANT_BOOL relation = VARIANT_FALSE;
@@ -310,8 +309,8 @@ HRESULT ZKRClippedPaintingOpGroup::TestOpArea(IZKRPaintingOp* op, IFiguronWrappe
     return S_OK;
 }
 
-HRESULT ZKRClippedPaintingOpGroup::IntersectTestPath(IFiguronWrapper* piTestPath,
-                                                     double tolerance, IZKRCanvas* piCanvas,
+HRESULT ZKRClippedPaintingOpGroup::IntersectTestPath(IFiguronWrapper* piTestPath, double tolerance,
+                                                     IZKRCanvas* piCanvas,
                                                      IZKRPath* piSymbolGeometry,
                                                      VARIANT_BOOL option, VARIANT_BOOL* pbYesNo) {
     ZOLT_CHECK(piCanvas && piSymbolGeometry, E_POINTER);

@@ -10,7 +10,7 @@ namespace {
 using ::testing::Contains;
 using ::testing::Not;
 
-const std::initializer_list<std::string> c_Brackets = {"BeginClip", "BeginGroup", "RestoreState",
+const std::initializer_list<std::string> c_Brackets = {"BeginClip", "BeginGroup",    "RestoreState",
                                                        "DrawPath",  "DrawMultiPath", "DrawText"};
 
 // The lines of the test ops (named A, B, C) in the record.
@@ -32,8 +32,8 @@ TEST_F(ClippedGroupTest, TheClippingSymbolDrawsIntoAClipGroupBeforeTheOpsPaint) 
     // The clip's cookie is taken first; the group's closes before the fill
     // paints, the clip's after it.
     EXPECT_THAT(canvas->CallsOf(c_Brackets),
-                ElementsAre("BeginClip(3)", "BeginGroup(0)", "DrawPath(path, 1)",
-                            "RestoreState(2)", "DrawPath(square, 1)", "RestoreState(1)"));
+                ElementsAre("BeginClip(3)", "BeginGroup(0)", "DrawPath(path, 1)", "RestoreState(2)",
+                            "DrawPath(square, 1)", "RestoreState(1)"));
     // The symbol's brush is set before its shape is drawn.
     const std::vector<std::string> calls = canvas->Calls();
     const auto setUp = std::find(calls.begin(), calls.end(), "Brush.putref_Color(color)");
@@ -46,8 +46,8 @@ TEST_F(ClippedGroupTest, AnyTypeButInsideInvertsTheClipGroup) {
         ULONG type;
         const char* group;
     };
-    for (const Case& c : {Case{0, "BeginGroup(0)"}, Case{1, "BeginGroup(3)"},
-                          Case{7, "BeginGroup(3)"}}) {
+    for (const Case& c :
+         {Case{0, "BeginGroup(0)"}, Case{1, "BeginGroup(3)"}, Case{7, "BeginGroup(3)"}}) {
         SCOPED_TRACE(c.type);
         ComPtr<IZKRClippedPaintingOpGroup> fresh;
         ASSERT_EQ(CreateInstanceAs(CLSID_ZKRClippedPaintingOpGroup, fresh.Put()), S_OK);
@@ -128,9 +128,9 @@ TEST_F(ClippedGroupTest, AFillAndAStrokeWithDifferentSaveStatesArePaintedByOneCa
     Add(RealStroke(2.0).Get());
     canvas->ClearCalls();
     ASSERT_EQ(Paint(), S_OK);
-    EXPECT_THAT(canvas->CallsOf({"DrawPath", "BeginClip", "BeginGroup"}),
-                ElementsAre("BeginClip(3)", "BeginGroup(0)", "DrawPath(path, 1)",
-                            "DrawPath(square, 3)"));
+    EXPECT_THAT(
+        canvas->CallsOf({"DrawPath", "BeginClip", "BeginGroup"}),
+        ElementsAre("BeginClip(3)", "BeginGroup(0)", "DrawPath(path, 1)", "DrawPath(square, 3)"));
 }
 
 TEST_F(ClippedGroupTest, TheOpWalkPairsAFillWithTheEnabledStrokeAfterIt) {
@@ -176,8 +176,8 @@ TEST_F(ClippedGroupTest, TheOpWalkPairsAFillWithTheEnabledStrokeAfterIt) {
         ASSERT_EQ(ops->RemoveAll(), S_OK);
         bool save = false;
         for (const Op& spec : c.ops) {
-            const ComPtr<TestPaintOp> op = spec.type == fill ? TestPaintOp::Fill(spec.name)
-                                                             : TestPaintOp::Stroke(spec.name);
+            const ComPtr<TestPaintOp> op =
+                spec.type == fill ? TestPaintOp::Fill(spec.name) : TestPaintOp::Stroke(spec.name);
             op->enabled = spec.enabled;
             op->bundle = spec.bundle;
             op->saveState = save;  // alternating: never compared

@@ -97,11 +97,21 @@ TEST_F(ClippedGroupTest, DefaultsAndProperties) {
 }
 
 TEST_F(ClippedGroupTest, NullArgumentsAreReportedByName) {
-    const char* texts[] = {"pType",         "ppiEffect",      "pGraphicStateMask",
-                           "ppiCollection", "ppiClippingSymbol", "pType",
-                           "pValue",        "factor",            "piCanvas && piPath",
-                           "pTestPoint",    "pRect",             "piOutlinePath",
-                           "piTestPath",    "ppiCopy",           "pbStop"};
+    const char* texts[] = {"pType",
+                           "ppiEffect",
+                           "pGraphicStateMask",
+                           "ppiCollection",
+                           "ppiClippingSymbol",
+                           "pType",
+                           "pValue",
+                           "factor",
+                           "piCanvas && piPath",
+                           "pTestPoint",
+                           "pRect",
+                           "piOutlinePath",
+                           "piTestPath",
+                           "ppiCopy",
+                           "pbStop"};
     for (const char* text : texts)
         ExpectReport(text);
     double value = 0.0;
@@ -142,10 +152,10 @@ protected:
 
 TEST_F(ClippedGroupPersistTest, TheDefaultBlockIsVersionEnabledTypeOpsAndNoSymbol) {
     const std::vector<uint8_t> expected = {
-        1, 0,                    // version
-        1,                       // enabled
-        0, 0, 0, 0,              // clipping type
-        1, 0, 1, 0, 0, 0, 0, 0,  // op-collection block: two versions, no op
+        1, 0,                                            // version
+        1,                                               // enabled
+        0, 0, 0, 0,                                      // clipping type
+        1, 0, 1, 0, 0, 0, 0, 0,                          // op-collection block: two versions, no op
         0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // no symbol
     };
     EXPECT_EQ(BytesOf(Saved().Get()), expected);
@@ -220,7 +230,8 @@ TEST_F(ClippedGroupTest, DuplicateCopiesDeeplyWithoutTheEffect) {
     ASSERT_EQ(group->putref_GeometricEffect(ZKR::ReferenceGeometricEffect::Create().Get()), S_OK);
     ComPtr<IZKRPaintingOp> copyOp;
     ASSERT_EQ(group->Duplicate(copyOp.Put()), S_OK);
-    const ComPtr<IZKRClippedPaintingOpGroup> copy = QueryAs<IZKRClippedPaintingOpGroup>(copyOp.Get());
+    const ComPtr<IZKRClippedPaintingOpGroup> copy =
+        QueryAs<IZKRClippedPaintingOpGroup>(copyOp.Get());
     ASSERT_TRUE(copy);
     EXPECT_EQ(copy->get_Enabled(nullptr), S_FALSE);
     zoltZKRSymbolClippingType type = zoltZKRSymbolClippingInside;
@@ -310,8 +321,8 @@ TEST_F(ClippedGroupCycleTest, DuplicateAndSaveEndAtTheBoundAndTheDrawShowsNothin
 
 // A clipping symbol that draws by painting a group, never clipping by
 // itself: holding the group, it leads each draw back into it.
-class LoopSymbol : public zolt::test::TestObject<LoopSymbol,
-                                                 zolt::test::SymbolPart<IZKRBasicPaintSymbol>> {
+class LoopSymbol
+    : public zolt::test::TestObject<LoopSymbol, zolt::test::SymbolPart<IZKRBasicPaintSymbol>> {
 public:
     ComPtr<IZKRPaintingOp> op;
 

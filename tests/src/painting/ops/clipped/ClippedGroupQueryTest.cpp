@@ -49,10 +49,10 @@ TEST_F(ClippedGroupQueryTest, HitTestsCountOnlyWhereTheOpsShow) {
         HRESULT hr;
     };
     const Case cases[] = {
-        {0, 2, 5, S_FALSE},  // in the fill, outside the clip
-        {1, 2, 5, S_OK},     //
-        {0, 7, 5, S_OK},     // in the fill and in the clip
-        {1, 7, 5, S_FALSE},  //
+        {0, 2, 5, S_FALSE},   // in the fill, outside the clip
+        {1, 2, 5, S_OK},      //
+        {0, 7, 5, S_OK},      // in the fill and in the clip
+        {1, 7, 5, S_FALSE},   //
         {0, 12, 5, S_FALSE},  // in the clip only
         {1, 12, 5, S_FALSE},  //
         {7, 2, 5, S_OK},      // another type asks the ops alone

@@ -82,7 +82,8 @@ inline ComPtr<IZKRPaintSymbol> ClipSymbol(double dx = 5.0) {
     EXPECT_EQ(symbol->get_PaintingOpCollection(ops.Put()), S_OK);
     EXPECT_EQ(ops->Add(RealFill().Get()), S_OK);
     if (dx != 0.0) {
-        const ComPtr<ZKR::ReferenceGeometricEffect> effect = ZKR::ReferenceGeometricEffect::Create();
+        const ComPtr<ZKR::ReferenceGeometricEffect> effect =
+            ZKR::ReferenceGeometricEffect::Create();
         effect->SetOffset(dx, 0.0);
         EXPECT_EQ(symbol->putref_GeometricEffect(effect.Get()), S_OK);
     }
@@ -129,7 +130,9 @@ protected:
         ModuleTest::TearDown();
     }
 
-    void Clip(IZKRBasicPaintSymbol* symbol) { ASSERT_EQ(group->putref_ClippingSymbol(symbol), S_OK); }
+    void Clip(IZKRBasicPaintSymbol* symbol) {
+        ASSERT_EQ(group->putref_ClippingSymbol(symbol), S_OK);
+    }
     void Add(IUnknown* op) { ASSERT_EQ(ops->Add(op), S_OK); }
     // Adds a test op whose calls land in the canvas's record.
     void Add(const ComPtr<TestPaintOp>& op) {
