@@ -66,12 +66,19 @@ ComPtr<IZKRDrawOptimizer> PairForDraw(IZKRPaintingOp* op, IZKRPaintingOp* next,
     return BundlingOptimizer(next, canvas);
 }
 
-bool IsLeftToStroke(IZKRPaintingOp* op, IZKRPaintingOp* next, IZKRCanvas* canvas) {
+ComPtr<IZKRDrawOptimizer> PairIgnoringSaveState(IZKRPaintingOp* op, IZKRPaintingOp* next,
+                                                IZKRCanvas* canvas) {
     if (TypeOf(op) != zoltZKRPaintingOpFill)
-        return false;
+        return nullptr;
     if (next == nullptr || !IsOpEnabled(next) || TypeOf(next) != zoltZKRPaintingOpStroke)
-        return false;
-    return BundlingOptimizer(op, canvas) && BundlingOptimizer(next, canvas);
+        return nullptr;
+    if (!BundlingOptimizer(op, canvas))
+        return nullptr;
+    return BundlingOptimizer(next, canvas);
+}
+
+bool IsLeftToStroke(IZKRPaintingOp* op, IZKRPaintingOp* next, IZKRCanvas* canvas) {
+    return PairIgnoringSaveState(op, next, canvas) != nullptr;
 }
 
 }  // namespace ZKR::PaintSymbolOps

@@ -36,6 +36,13 @@ ComPtr<IZKRDrawOptimizer> PairForSetup(IZKRPaintingOp* fill, IZKRPaintingOp* str
 // CanBeBundled. Gives the stroke's optimizer, or null.
 ComPtr<IZKRDrawOptimizer> PairForDraw(IZKRPaintingOp* op, IZKRPaintingOp* next, IZKRCanvas* canvas);
 
+// The form without the save-state comparison: `op` a fill; `next`
+// present, enabled and a stroke; then the fill's and the stroke's
+// CanBeBundled. Gives the stroke's optimizer, or null. The clipped
+// painting-op group pairs its ops by it.
+ComPtr<IZKRDrawOptimizer> PairIgnoringSaveState(IZKRPaintingOp* op, IZKRPaintingOp* next,
+                                                IZKRCanvas* canvas);
+
 // The hit-test and snap form: whether a fill is left to the stroke that
 // follows it because the two would be painted together (the save-state
 // flags are not compared).
