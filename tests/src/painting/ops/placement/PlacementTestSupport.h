@@ -38,6 +38,38 @@ struct PlacementRecord {
     size_t canvasCallsBefore = 0;                    // record lines at the call
 };
 
+// An effect whose every Apply hands out `copies` moved copies of the
+// geometry (each 1 further right), so the walk over its outputs can be seen.
+class CopyingEffect final : public ComObject<CopyingEffect, IZKRGeometricEffect> {
+public:
+    int copies = 2;
+    HRESULT Query3(LONG, ULONG* value) override {
+        *value = 0;
+        return S_OK;
+    }
+    HRESULT Apply(IZKRGeometry* geometry, const Trelmar::DRect*, ICancelTracker*, double, double,
+                  IZKRGeometryEnumerator** result) override {
+        std::vector<ComPtr<IZKRGeometry>> output;
+        for (int i = 0; i < copies; ++i) {
+            ComPtr<IZKRGeometry> copy;
+            HRESULT hr = geometry->Clone(copy.Put());
+            const Trelmar::Transformation2D move = Trelmar::Transformation2D::Translation(i + 1, 0);
+            if (SUCCEEDED(hr))
+                hr = copy->Transform(&move);
+            if (FAILED(hr))
+                return hr;
+            output.push_back(copy);
+        }
+        return zolt::engine::CreateGeometryEnumerator(output, result);
+    }
+    HRESULT QueryInflateCoefs(double* factor, double* value) override {
+        *factor = 1.0;
+        *value = 0.0;
+        return S_OK;
+    }
+    HRESULT Scale(double) override { return S_OK; }
+};
+
 // The op with a recording body in place of the per-geometry placement.
 class RecordingPlacementOp : public ZKR::ZKRMarkerPlacementOp {
 public:
@@ -52,6 +84,7 @@ public:
                              Trelmar::DRect* extent, double value,
                              ZKR::PaintOpRequestArgs* args) override {
         PlacementRecord record;
+        record.canvasCallsBefore = canvas != nullptr ? canvas->Calls().size() : 0;
         record.multiPath = isMultiPath;
         geometry->get_GeometryType(&record.geometryType);
         geometry->QueryBounds13(&record.bounds);
@@ -59,7 +92,6 @@ public:
         record.value = value;
         record.requestKind = args->m_kind;
         piCanvas->get_Transformation(&record.canvasTransformation);
-        record.canvasCallsBefore = canvas != nullptr ? canvas->Calls().size() : 0;
         const size_t index = records.size();
         records.push_back(record);
         if (onCall)
@@ -135,6 +167,16 @@ protected:
             EXPECT_EQ(multi->AddPath(-1, path.Get()), S_OK);
         canvas->Name(multi.Get(), name);
         return multi;
+    }
+
+    // Makes a current text whose glyph outlines are the paths.
+    void SetText(std::vector<ComPtr<IZKRPath>> paths) {
+        static int placeholder;
+        canvas->SetTextPaths(std::move(paths));
+        ASSERT_EQ(
+            canvas->SetTextInBox(reinterpret_cast<IZKRFormattedText*>(&placeholder), 10, 10, 0),
+            S_OK);
+        canvas->ClearCalls();
     }
 
     ComPtr<ZKR::ReferenceCanvas> canvas;
