@@ -4,6 +4,8 @@
 // recording body in place of the per-geometry placement.
 #include "PlacementTestSupport.h"
 #include "com/Instance.h"
+#include "engine/color/ColorCreation.h"
+#include "ostrivel/IZKRSimpleMarkerSymbol.h"
 #include "core/request/DrawRequestArgs.h"
 #include "core/request/HitTestRequestArgs.h"
 #include "ostrivel/ClassIds.h"
@@ -60,6 +62,12 @@ TEST_F(PlacementOpTest, TheGateWorksWithSimpleMarkersToo) {
     Markers()->Add(simple.Get());
     EXPECT_EQ(Op()->PaintPath(canvas.Get(), line.Get(), nullptr, 0.0), S_OK);
     EXPECT_THAT(op->records, IsEmpty());
+    // A colour makes it visible: the request goes on to the placement.
+    ComPtr<IZKRColor> red;
+    ASSERT_EQ(ZKR::CreateRGBColor8(255, 0, 0, 255, red.Put()), S_OK);
+    ASSERT_EQ(QueryAs<IZKRSimpleMarkerSymbol>(simple.Get())->putref_Color(red.Get()), S_OK);
+    EXPECT_EQ(Op()->PaintPath(canvas.Get(), line.Get(), nullptr, 0.0), S_OK);
+    EXPECT_EQ(op->records.size(), 1u);
 }
 
 TEST_F(PlacementOpTest, AWireCanvasGetsTheGeometryItselfStroked) {
