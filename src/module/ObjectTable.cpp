@@ -17,6 +17,7 @@
 #include "markers/ZKRSymbolMarkerGraphics.h"
 #include "ostrivel/ClassIds.h"
 #include "painting/ops/ZKRClippedPaintingOpGroup.h"
+#include "painting/ops/ZKRMarkerPlacementOp.h"
 #include "painting/ops/ZKRPaintSymbol.h"
 #include "painting/ops/ZKRSimpleFillOp.h"
 #include "painting/ops/ZKRSimpleStrokeOp.h"
@@ -63,7 +64,7 @@ const ClassRecord kClassRecords[kModuleClassCount] = {
     {&CLSID_ZKRTextMarkerGraphics, u"ZKRTextMarkerGraphics", ThreadingBoth, Aggregation::Refused, {}, ZOLT_NOT_BUILT},  // 21
     {&CLSID_ZKRMarkerGraphicsCollection, u"ZKRMarkerGraphicsCollection", ThreadingBoth, Aggregation::Refused, {}, ZOLT_FACTORY(ZKR::ZKRMarkerGraphicsCollection)},  // 22
     {&CLSID_ZKRClippedPaintingOpGroup, u"ZKRClippedPaintingOpGroup", ThreadingBoth, Aggregation::Accepted, {&CATID_ZKRPaintingOps, &CATID_ZKROtherPaintingOps}, ZOLT_FACTORY(ZKR::ZKRClippedPaintingOpGroup)},  // 23
-    {&CLSID_ZKRMarkerPlacementOp, u"ZKRMarkerPlacementOp", ThreadingBoth, Aggregation::Accepted, {&CATID_ZKRPaintingOps, &CATID_ZKROtherPaintingOps}, ZOLT_NOT_BUILT},  // 24
+    {&CLSID_ZKRMarkerPlacementOp, u"ZKRMarkerPlacementOp", ThreadingBoth, Aggregation::Accepted, {&CATID_ZKRPaintingOps, &CATID_ZKROtherPaintingOps}, ZOLT_FACTORY(ZKR::ZKRMarkerPlacementOp)},  // 24
     {&CLSID_ZKRSimpleFillOp, u"ZKRSimpleFillOp", ThreadingBoth, Aggregation::Accepted, {&CATID_ZKRPaintingOps, &CATID_ZKRFillOps}, ZOLT_FACTORY(ZKR::ZKRSimpleFillOp)},  // 25
     {&CLSID_ZKRSimpleStrokeOp, u"ZKRSimpleStrokeOp", ThreadingBoth, Aggregation::Accepted, {&CATID_ZKRPaintingOps, &CATID_ZKRStrokeOps}, ZOLT_FACTORY(ZKR::ZKRSimpleStrokeOp)},  // 26
     {&CLSID_ZKRCurveTextPaintingOp, u"ZKRCurveTextPaintingOp", ThreadingBoth, Aggregation::Accepted, {&CATID_ZKRPaintingOps, &CATID_ZKRStrokeOps}, ZOLT_NOT_BUILT},  // 27
