@@ -3,9 +3,7 @@
 #pragma once
 
 #include "com/Unknown.h"
-
-// The intersection record exchanged with the host; defined with the data class.
-struct SnapIntersectionRecord;
+#include "ostrivel/SnapIntersectionRecord.h"
 
 struct IZKRSnapIntersectionData : IUnknown {
     virtual HRESULT Add(const SnapIntersectionRecord* record) = 0;                // 3

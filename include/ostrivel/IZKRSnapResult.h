@@ -2,9 +2,7 @@
 #pragma once
 
 #include "com/Unknown.h"
-
-// The candidate record exchanged with the host; defined with the result class.
-struct SnapCandidate;
+#include "ostrivel/SnapCandidate.h"
 
 struct IZKRSnapResult : IUnknown {
     // S_FALSE, record untouched, when empty; else copies the first-ranking candidate.

@@ -28,7 +28,10 @@
 #include "painting/ramps/ZKRContinuousColorRamp.h"
 #include "painting/ramps/ZKRFixedColorRamp.h"
 #include "painting/ramps/ZKRRandomHSVColorRamp.h"
+#include "snapping/ZKRSnapIntersectionData.h"
+#include "snapping/ZKRSnapResult.h"
 #include "snapping/ZKRSnapSystem2D.h"
+#include "snapping/ZKRSnapTangentData.h"
 
 #define ZOLT_FACTORY(Class) &MakeClassFactory<Class>
 #define ZOLT_NOT_BUILT nullptr
@@ -80,9 +83,9 @@ const ClassRecord kClassRecords[kModuleClassCount] = {
     {&CLSID_ZKRSimpleMarkerSymbol, u"ZKRSimpleMarkerSymbol", ThreadingBoth, Aggregation::Accepted, {&CATID_ZKRSymbols, &CATID_ZKRMarkerSymbols}, ZOLT_FACTORY(ZKR::ZKRSimpleMarkerSymbol)},  // 37
     {&CLSID_ZKRTextPainter, u"ZKRTextPainter", ThreadingBoth, Aggregation::Refused, {}, ZOLT_NOT_BUILT},  // 38
     {&CLSID_ZKRSnapSystem2D, u"ZKRSnapSystem2D", ThreadingApartment, Aggregation::Accepted, {}, ZOLT_FACTORY(ZKR::ZKRSnapSystem2D)},  // 39
-    {&CLSID_ZKRSnapResult, u"ZKRSnapResult", ThreadingApartment, Aggregation::Accepted, {}, ZOLT_NOT_BUILT},  // 40
-    {&CLSID_ZKRSnapIntersectionData, u"ZKRSnapIntersectionData", ThreadingApartment, Aggregation::Accepted, {}, ZOLT_NOT_BUILT},  // 41
-    {&CLSID_ZKRSnapTangentData, u"ZKRSnapTangentData", ThreadingApartment, Aggregation::Accepted, {}, ZOLT_NOT_BUILT},  // 42
+    {&CLSID_ZKRSnapResult, u"ZKRSnapResult", ThreadingApartment, Aggregation::Accepted, {}, ZOLT_FACTORY(ZKR::ZKRSnapResult)},  // 40
+    {&CLSID_ZKRSnapIntersectionData, u"ZKRSnapIntersectionData", ThreadingApartment, Aggregation::Accepted, {}, ZOLT_FACTORY(ZKR::ZKRSnapIntersectionData)},  // 41
+    {&CLSID_ZKRSnapTangentData, u"ZKRSnapTangentData", ThreadingApartment, Aggregation::Accepted, {}, ZOLT_FACTORY(ZKR::ZKRSnapTangentData)},  // 42
     {&CLSID_ZKRSnapCacheCollector, u"ZKRSnapCacheCollector", ThreadingApartment, Aggregation::Accepted, {}, ZOLT_NOT_BUILT},  // 43
     {&CLSID_ZKRSnapCache, u"ZKRSnapCache", ThreadingApartment, Aggregation::Accepted, {}, ZOLT_NOT_BUILT},  // 44
     {&CLSID_FiguronWrapper, u"FiguronWrapper", ThreadingApartment, Aggregation::AcceptedNotKept, {}, ZOLT_FACTORY(ZKR::FiguronWrapper)},  // 45

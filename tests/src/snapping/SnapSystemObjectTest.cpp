@@ -104,7 +104,7 @@ TEST_F(SnapSystemTest, HandsOutTheStoredRequestRecordsThemselves) {
     LONG count = 0;
     EXPECT_EQ(Snap()->GetSnapRequestCount(&count), S_OK);
     EXPECT_EQ(count, 2);
-    // One result entry per request, null while no result class is available.
+    // One result per request.
     EXPECT_EQ(Snap()->GetSnapResultCount(&count), S_OK);
     EXPECT_EQ(count, 2);
     ZKRSnapRequest* got = nullptr;
@@ -118,6 +118,50 @@ TEST_F(SnapSystemTest, HandsOutTheStoredRequestRecordsThemselves) {
     ComPtr<IZKRSnapResult> result;
     EXPECT_EQ(Snap()->GetSnapResultAt(1, result.Put()), S_OK);
     EXPECT_EQ(Snap()->get_CurrentSnapResult(result.Put()), S_OK);
+}
+
+// The class identifier behind an object of the system.
+CLSID ClassOf(IUnknown* object) {
+    CLSID clsid{};
+    ComPtr<IClassID> identity = QueryAs<IClassID>(object);
+    if (identity)
+        identity->GetCLSID(&clsid);
+    return clsid;
+}
+
+TEST_F(SnapSystemTest, MakesItsDataObjectsAndOneResultPerRequest) {
+    ComPtr<IZKRSnapTangentData> tangent;
+    ComPtr<IZKRSnapTangentData> grid;
+    ComPtr<IZKRSnapIntersectionData> intersection;
+    EXPECT_EQ(Snap()->get_ZKRSnapTangentData(tangent.Put()), S_OK);
+    EXPECT_EQ(Snap()->get_ZKRSnapGridData(grid.Put()), S_OK);
+    EXPECT_EQ(Internal()->get_ZKRSnapIntersectionDataGeometric(intersection.Put()), S_OK);
+    EXPECT_EQ(ClassOf(tangent.Get()), CLSID_ZKRSnapTangentData);
+    EXPECT_EQ(ClassOf(grid.Get()), CLSID_ZKRSnapTangentData);
+    EXPECT_NE(tangent.Get(), grid.Get());
+    EXPECT_EQ(ClassOf(intersection.Get()), CLSID_ZKRSnapIntersectionData);
+
+    AddRequests(2);
+    ComPtr<IZKRSnapResult> first;
+    ComPtr<IZKRSnapResult> second;
+    ComPtr<IZKRSnapResult> current;
+    EXPECT_EQ(Snap()->GetSnapResultAt(0, first.Put()), S_OK);
+    EXPECT_EQ(Snap()->GetSnapResultAt(1, second.Put()), S_OK);
+    EXPECT_EQ(Snap()->get_CurrentSnapResult(current.Put()), S_OK);
+    EXPECT_EQ(ClassOf(first.Get()), CLSID_ZKRSnapResult);
+    EXPECT_EQ(ClassOf(second.Get()), CLSID_ZKRSnapResult);
+    EXPECT_NE(first.Get(), second.Get());
+    EXPECT_EQ(current.Get(), first.Get());
+    SHORT empty = 0;
+    EXPECT_EQ(second->get_IsEmpty(&empty), S_OK);
+    EXPECT_EQ(empty, -1);
+    // Clearing the requests releases the results (the fixture counts the objects).
+    first = nullptr;
+    second = nullptr;
+    current = nullptr;
+    const LONG before = zolt::ModuleObjectCount();
+    EXPECT_EQ(Snap()->ClearSnapRequests(), S_OK);
+    EXPECT_EQ(zolt::ModuleObjectCount(), before - 2);
 }
 
 TEST_F(SnapSystemTest, ClearingFreesTheRecordsAndKeepsTheCurrentIndex) {
