@@ -148,8 +148,7 @@ TEST_F(PictureDrawTest, TextureSizesAreTruncatedAndSizesThatDoNotFitDrawAsZero) 
         sized->height = c.h;
         marker->ClearTextureCache();
         EXPECT_EQ(DrawAt(0, 0, sized.Get()), S_OK);
-        EXPECT_THAT(sized->CallsOf({"DrawImage"}),
-                    ElementsAre(Drawn("sized", c.drawnW, c.drawnH)));
+        EXPECT_THAT(sized->CallsOf({"DrawImage"}), ElementsAre(Drawn("sized", c.drawnW, c.drawnH)));
         EXPECT_THAT(sized->BracketProblems(), IsEmpty());
     }
     marker->ClearTextureCache();
@@ -166,8 +165,7 @@ TEST_F(PictureDrawTest, MarkerAsFillBracketsASingleMarkerAndNotAMultipoint) {
     EXPECT_FALSE(canvas->MarkerAsFill());
     canvas->ClearCalls();
     EXPECT_EQ(marker->Draw(canvas.Get(), MakeMultiPoint({{0, 0}, {1, 1}}).Get(), -1), S_OK);
-    EXPECT_THAT(canvas->CallsOf({"Export.BeginMarkerAsFill", "Export.EndMarkerAsFill"}),
-                IsEmpty());
+    EXPECT_THAT(canvas->CallsOf({"Export.BeginMarkerAsFill", "Export.EndMarkerAsFill"}), IsEmpty());
     EXPECT_EQ(Images().size(), 2u);
     // A canvas that refuses the bracket still gets the marker and is not closed.
     canvas->ClearCalls();
@@ -179,8 +177,7 @@ TEST_F(PictureDrawTest, MarkerAsFillBracketsASingleMarkerAndNotAMultipoint) {
 
 TEST_F(PictureDrawTest, ALayerAboveZeroIsRefusedWithoutAReport) {
     EXPECT_EQ(marker->DrawMarker(canvas.Get(), 0, 0, nullptr, 1), ZKR_E_OUTOFRANGE);
-    EXPECT_EQ(marker->DrawZKRMultiPointImpl(canvas.Get(), MakeRow(2).Get(), 1),
-              ZKR_E_OUTOFRANGE);
+    EXPECT_EQ(marker->DrawZKRMultiPointImpl(canvas.Get(), MakeRow(2).Get(), 1), ZKR_E_OUTOFRANGE);
     EXPECT_THAT(Images(), IsEmpty());
     canvas->ClearCalls();
     ExpectReport("piCanvas");
@@ -226,6 +223,39 @@ TEST_F(PictureDrawTest, AnEmptyMultipointDrawsNothing) {
     marker->put_SaveCanvasState(VARIANT_TRUE);
     EXPECT_EQ(marker->Draw(canvas.Get(), MakeMultiPoint({}).Get(), -1), S_OK);
     EXPECT_THAT(canvas->CallsOf({"SaveState", "DrawImage", "CreateImage"}), IsEmpty());
+}
+
+TEST_F(PictureDrawTest, FailuresLeaveTheCanvasTidyAndAreAnsweredAsTheySay) {
+    struct Case {
+        const char* call;
+        HRESULT single;      // DrawMarker's answer
+        HRESULT multipoint;  // a multipoint of three points
+        size_t drawn;        // DrawImage calls of the multipoint, the failed one too
+    } cases[] = {
+        {"Lock", E_ABORT, E_ABORT, 0},
+        {"CreateImage", E_ABORT, E_ABORT, 0},
+        // A refused save only means that nothing is restored.
+        {"SaveState", S_OK, S_OK, 3},
+        {"DrawImage", E_ABORT, E_ABORT, 1},  // the failed call ends the loop
+        {"Export.BeginMarkerAsFill", S_OK, S_OK, 3},
+    };
+    marker->put_SaveCanvasState(VARIANT_TRUE);
+    marker->put_MarkerAsFill(1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.call);
+        marker->ClearTextureCache();
+        canvas->ClearCalls();
+        canvas->FailCall(c.call, 1, E_ABORT);
+        EXPECT_EQ(DrawAt(0, 0), c.single);
+        EXPECT_THAT(canvas->BracketProblems(), IsEmpty());
+        marker->ClearTextureCache();
+        canvas->ClearCalls();
+        canvas->FailCall(c.call, 1, E_ABORT);
+        EXPECT_EQ(marker->Draw(canvas.Get(), MakeRow(3).Get(), -1), c.multipoint);
+        EXPECT_EQ(Images().size(), c.drawn);
+        EXPECT_THAT(canvas->BracketProblems(), IsEmpty());
+        EXPECT_EQ(canvas->LockDepth(), 0);
+    }
 }
 
 }  // namespace
