@@ -258,5 +258,83 @@ TEST_F(PictureDrawTest, FailuresLeaveTheCanvasTidyAndAreAnsweredAsTheySay) {
     }
 }
 
+// An enumerator that yields no point.
+class NoPoints : public ComObject<NoPoints, IZKRPointEnum> {
+public:
+    HRESULT Query3(LONG* count) override {
+        *count = 0;
+        return S_OK;
+    }
+    HRESULT First(Trelmar::DPoint*, VARIANT_BOOL* valid) override {
+        *valid = VARIANT_FALSE;
+        return S_FALSE;
+    }
+    HRESULT Reset() override { return S_OK; }
+    HRESULT Next(Trelmar::DPoint* point, VARIANT_BOOL* valid) override {
+        return First(point, valid);
+    }
+    HRESULT get_PointAttribute(double*) override { return E_NOTIMPL; }
+    HRESULT Reserved8() override { return E_NOTIMPL; }
+    HRESULT Reserved9() override { return E_NOTIMPL; }
+    HRESULT Query10(double*) override { return E_NOTIMPL; }
+};
+
+// A multipoint that says it is not empty and whose enumerator yields nothing.
+class PointlessMultiPoint : public ComObject<PointlessMultiPoint, IZKRMultiPoint> {
+public:
+    HRESULT get_Engine(IZKREngine**) override { return E_NOTIMPL; }
+    HRESULT IsEmpty(VARIANT_BOOL* empty) override {
+        if (empty)
+            *empty = VARIANT_FALSE;
+        return S_FALSE;
+    }
+    HRESULT Reserved5() override { return E_NOTIMPL; }
+    HRESULT Reserved6() override { return E_NOTIMPL; }
+    HRESULT Reserved7() override { return E_NOTIMPL; }
+    HRESULT get_GeometryType(LONG* type) override {
+        *type = zoltZKRGeometryTypeMultiPoint;
+        return S_OK;
+    }
+    HRESULT QueryBounds(Trelmar::DRect*) override { return E_NOTIMPL; }
+    HRESULT QueryTransformedBounds(const Trelmar::Transformation2D*, Trelmar::DRect*) override {
+        return E_NOTIMPL;
+    }
+    HRESULT Transform(const Trelmar::Transformation2D*) override { return E_NOTIMPL; }
+    HRESULT Reserved12() override { return E_NOTIMPL; }
+    HRESULT QueryBounds13(Trelmar::DRect*) override { return E_NOTIMPL; }
+    HRESULT Reserved14() override { return E_NOTIMPL; }
+    HRESULT QueryBounds15(const Trelmar::Transformation2D*, Trelmar::DRect*) override {
+        return E_NOTIMPL;
+    }
+    HRESULT Reserved16() override { return E_NOTIMPL; }
+    HRESULT Query17(LONG, Trelmar::DPoint*, double*) override { return E_NOTIMPL; }
+    HRESULT Clone(IZKRGeometry**) override { return E_NOTIMPL; }
+    HRESULT get_ZAware(VARIANT_BOOL*) override { return E_NOTIMPL; }
+    HRESULT put_ZAware(VARIANT_BOOL) override { return E_NOTIMPL; }
+    HRESULT SetEmpty() override { return E_NOTIMPL; }
+    HRESULT AddPointsZ(const double*, LONG) override { return E_NOTIMPL; }
+    HRESULT SetPointAttribute(LONG, double) override { return E_NOTIMPL; }
+    HRESULT QueryPointsZ(double*, LONG) override { return E_NOTIMPL; }
+    HRESULT Query25(LONG*) override { return E_NOTIMPL; }
+    HRESULT Query26(const Trelmar::DPoint*, LONG) override { return E_NOTIMPL; }
+    HRESULT Reserved27() override { return E_NOTIMPL; }
+    HRESULT get_Points(IZKRPointEnum** points) override {
+        *points = MakeComObject<NoPoints>().Detach();
+        return S_OK;
+    }
+};
+
+TEST_F(PictureDrawTest, AMultipointWithoutPointsAnswersTheSave) {
+    const ComPtr<PointlessMultiPoint> pointless = MakeComObject<PointlessMultiPoint>();
+    EXPECT_EQ(marker->DrawZKRMultiPointImpl(canvas.Get(), pointless.Get(), -1), S_OK);
+    marker->put_SaveCanvasState(VARIANT_TRUE);
+    EXPECT_EQ(marker->DrawZKRMultiPointImpl(canvas.Get(), pointless.Get(), -1), S_OK);
+    canvas->FailCall("SaveState", 1, E_ACCESSDENIED);
+    EXPECT_EQ(marker->DrawZKRMultiPointImpl(canvas.Get(), pointless.Get(), -1), E_ACCESSDENIED);
+    EXPECT_THAT(Images(), IsEmpty());
+    EXPECT_THAT(canvas->CallsOf({"SaveState", "RestoreState"}),
+                ElementsAre("SaveState", StartsWith("RestoreState"), "SaveState -> 0x80070005"));
+}
+
 }  // namespace
 }  // namespace ZKRTest
