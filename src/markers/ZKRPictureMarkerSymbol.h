@@ -22,7 +22,6 @@
 #include "engine/color/ColorInterfaces.h"
 #include "engine/raster/IZKRCanvasImage.h"
 #include "engine/raster/IZKRImage.h"
-#include "markers/ZKRMarkerSymbolHelper.h"
 #include "markers/ZKRMarkerSymbolObject.h"
 #include "ostrivel/ClassIds.h"
 #include "ostrivel/IZKRColorMap.h"

@@ -3,8 +3,6 @@
 // marker's size at the point. A multipoint takes texture, size and frame
 // once and draws every point inside one local transformation and one saved
 // state.
-#include <cmath>
-
 #include "core/canvas/CanvasStateGuard.h"
 #include "engine/export/ExportCalls.h"
 #include "markers/ZKRPictureMarkerSymbol.h"

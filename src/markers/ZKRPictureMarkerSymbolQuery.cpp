@@ -133,7 +133,8 @@ HRESULT ZKRPictureMarkerSymbol::HitTestPointImpl(Trelmar::DPoint*, double, IZKRC
 
         if (wire) {
             const Trelmar::DRect r = ImageRectangle(true);
-            if (r.IsEmpty())
+            // A marker squeezed to no area has no outline to hit.
+            if (r.IsEmpty() || m.Determinant() == 0.0)
                 return S_OK;
             Trelmar::Transformation2D map;
             piCanvas->get_MapTransformation(&map);

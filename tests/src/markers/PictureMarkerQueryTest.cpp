@@ -240,6 +240,12 @@ TEST_F(PictureQueryTest, OnAWireCanvasOnlyTheOutlineBandIsHit) {
     SHORT hit = 7;
     EXPECT_EQ(HitAt({-50, 0}, 0, &hit), S_OK);
     EXPECT_EQ(hit, VARIANT_TRUE);
+    // Squeezed to no width it has no band: no position maps back onto one.
+    Transformation()->put_Width(0);
+    for (const Trelmar::DPoint p : {Trelmar::DPoint{0, 0}, Trelmar::DPoint{0, 25}}) {
+        EXPECT_EQ(HitAt(p, 0, &hit), S_OK);
+        EXPECT_EQ(hit, VARIANT_FALSE);
+    }
     Marker()->SetupPicture(nullptr, nullptr, nullptr, VARIANT_FALSE);
     ExpectReport("hr == ((HRESULT)0L)");
     ExpectReport("!frame.IsEmpty()");
