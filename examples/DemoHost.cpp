@@ -18,11 +18,14 @@
 #include "engine/canvas/ReferenceCanvas.h"
 #include "engine/color/ColorCreation.h"
 #include "engine/geometry/Engine.h"
+#include "engine/persist/MemoryStream.h"
+#include "engine/raster/EngineImage.h"
 #include "ostrivel/ClassIds.h"
 #include "ostrivel/Collections.h"
 #include "ostrivel/IClassID.h"
 #include "ostrivel/IZKRPaintSymbol.h"
 #include "ostrivel/IZKRPattern.h"
+#include "ostrivel/IZKRPictureMarkerSymbol.h"
 #include "ostrivel/IZKRSimpleFillOp.h"
 #include "ostrivel/IZKRSimpleMarkerSymbol.h"
 #include "ostrivel/IZKRSimpleStrokeOp.h"
@@ -273,6 +276,51 @@ struct Demo {
               "the polygon's marker sits at the centre of its bounds");
     }
 
+    // A picture marker made from a 4 x 2 pixel PNG, drawn at three points:
+    // the canvas makes its texture once and draws it once per point.
+    void DrawPictureMarkers() {
+        std::printf("drawing a picture marker from a 4 x 2 PNG at three points:\n");
+        static constexpr BYTE kPng[] = {
+            0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48,
+            0x44, 0x52, 0x00, 0x00, 0x00, 0x04, 0x00, 0x00, 0x00, 0x02, 0x08, 0x06, 0x00, 0x00,
+            0x00, 0x7F, 0xA8, 0x7D, 0x63, 0x00, 0x00, 0x00, 0x19, 0x49, 0x44, 0x41, 0x54, 0x78,
+            0xDA, 0x63, 0x38, 0xC1, 0xA0, 0xF1, 0xFF, 0x84, 0x06, 0x10, 0x07, 0x00, 0x71, 0x85,
+            0xC6, 0x7F, 0x06, 0x74, 0x01, 0x00, 0x1E, 0x85, 0x11, 0x59, 0x0D, 0xBD, 0x9A, 0x2B,
+            0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82};
+        ComPtr<IZKRPictureMarkerSymbol> marker;
+        ComPtr<ZKR::EngineImage> image = ZKR::EngineImage::Create();
+        ComPtr<IStream> bytes;
+        ZKR::CreateMemoryStreamOnBytes(kPng, sizeof kPng, bytes.Put());
+        if (FAILED(Make(CLSID_ZKRPictureMarkerSymbol, &marker)) || !image || !bytes ||
+            FAILED(image->LoadFromStream(u"png", bytes.Get(), sizeof kPng, VARIANT_FALSE))) {
+            Check(false, "creating the picture marker and decoding its PNG");
+            return;
+        }
+        Check(SUCCEEDED(marker->SetupPicture(image.Get(), nullptr, nullptr, VARIANT_TRUE)),
+              "setting up the picture, sized from its pixels");
+        ComPtr<IZKRMultiPoint> points;
+        zolt::engine::CreateMultiPoint(nullptr, points.Put());
+        ComPtr<ZKR::ReferenceCanvas> canvas = ZKR::ReferenceCanvas::Create();
+        if (!points || !canvas) {
+            Check(false, "making the multipoint and the canvas");
+            return;
+        }
+        const Trelmar::DPoint at[] = {{0, 0}, {10, 5}, {20, 0}};
+        points->Query26(at, LONG(std::size(at)));
+        canvas->Name(static_cast<IZKRImage*>(image.Get()), "png");
+        const HRESULT hr = marker->DrawZKRMultiPoint(canvas.Get(), points.Get(), -1);
+        Check(hr == S_OK, "drawing the multipoint");
+        const std::vector<std::string> calls = canvas->CallsOf({"CreateImage", "DrawImage"});
+        std::printf(
+            "  CreateImage (image, colour map, tint, flag) and DrawImage (texture, x, y, "
+            "width, height, frame, filter) calls:\n");
+        for (const std::string& call : calls)
+            std::printf("    %s\n", call.c_str());
+        Check(canvas->CallsOf({"CreateImage"}).size() == 1, "one texture for the three markers");
+        Check(canvas->CallsOf({"DrawImage"}).size() == 3, "one DrawImage per point");
+        Check(canvas->BracketProblems().empty(), "the canvas is left tidy");
+    }
+
     // A paint symbol whose fill paints a 45 degree hatch of thin dark lines
     // 6 apart into the same polygon: the fill clips to the polygon and the
     // hatch strokes each line across the polygon's bounds.
@@ -393,9 +441,11 @@ int main() {
     demo.TryClass("ZKRPaintSymbol", CLSID_ZKRPaintSymbol);
     demo.TryClass("ZKRHatchPattern", CLSID_ZKRHatchPattern);
     demo.TryClass("ZKRSimpleMarkerSymbol", CLSID_ZKRSimpleMarkerSymbol);
+    demo.TryClass("ZKRPictureMarkerSymbol", CLSID_ZKRPictureMarkerSymbol);
     demo.TryClass("ZKRTextPainter", CLSID_ZKRTextPainter);
     demo.DrawPaintSymbol();
     demo.DrawSimpleMarkers();
+    demo.DrawPictureMarkers();
     demo.DrawHatchedPolygon();
 
     {

@@ -218,27 +218,4 @@ HRESULT ZKRPictureMarkerSymbol::Accept(IZKRVisitor* visitor, short* pbStop) {
     });
 }
 
-// --- drawing and the queries that measure the picture ---
-// The picture is not drawn or measured by this class yet: these hooks
-// answer E_NOTIMPL and leave canvas and rectangles alone.
-
-HRESULT ZKRPictureMarkerSymbol::QueryInflateCoefsImpl(double*, double*) {
-    return E_NOTIMPL;
-}
-
-HRESULT ZKRPictureMarkerSymbol::QueryBoundsEstimateEx(zoltZKRBoundEstimate,
-                                                      const Trelmar::Transformation2D*,
-                                                      Trelmar::DRect*, Trelmar::Transformation2D*) {
-    return E_NOTIMPL;
-}
-
-HRESULT ZKRPictureMarkerSymbol::DrawZKRMultiPointImpl(IZKRCanvas*, IZKRMultiPoint*, LONG) {
-    return E_NOTIMPL;
-}
-
-HRESULT ZKRPictureMarkerSymbol::DrawMarkerInternal(IZKRCanvas*, double, double,
-                                                   const Trelmar::Transformation2D*, LONG) {
-    return E_NOTIMPL;
-}
-
 }  // namespace ZKR

@@ -79,14 +79,37 @@ public:
     HRESULT Save(IStream* pStm, BOOL fClearDirty) override;
 
     // --- hooks of the marker base ---
-    // ScaleImpl scales the marker transformation. The drawing hooks, the
-    // inflate coefficients and the bounds estimate do not draw or measure the
-    // picture yet: they answer E_NOTIMPL.
+    // Drawing (ZKRPictureMarkerSymbolDraw.cpp): one DrawImage of the texture
+    // into the frame per marker. A wire canvas (canvas mode 0x1) draws every
+    // marker, visible or not, with no texture and a size of 0 x 0.
     HRESULT QueryInflateCoefsImpl(double* factor, double* value) override;
     HRESULT ScaleImpl(double factor) override;
     HRESULT DrawZKRMultiPointImpl(IZKRCanvas* canvas, IZKRMultiPoint* piMP, LONG flags) override;
     HRESULT DrawMarkerInternal(IZKRCanvas* canvas, double x, double y,
                                const Trelmar::Transformation2D* transform, LONG layer) override;
+    // The local transformation maps the frame onto the marker's size; the
+    // marker always goes through the canvas's text and marker transformations.
+    void PreUpdateLocalTransformation(IZKRCanvas* canvas,
+                                      ZKRMarkerLocalTransformationInfo* record) override;
+    void PostUpdateLocalTransformation(ZKRMarkerLocalTransformationInfo* record) override;
+    // Queries (ZKRPictureMarkerSymbolQuery.cpp) on the frame or the image
+    // rectangle, never on pixels.
+    HRESULT HitTestPointImpl(Trelmar::DPoint* point, double tolerance, IZKRCanvas* piCanvas,
+                             Trelmar::DPoint* at, Trelmar::Transformation2D* transform, LONG flags,
+                             SHORT* pbHit) override;
+    HRESULT IntersectTestPointImpl(IFiguronWrapper* piTestPath, double tolerance,
+                                   IZKRCanvas* piCanvas, Trelmar::DPoint* at,
+                                   Trelmar::Transformation2D* transform, LONG flags, SHORT option,
+                                   SHORT* pbYesNo) override;
+    HRESULT VisualSnapPointImpl(IZKRSnapSystem2D* snapSystem, Trelmar::DPoint* at,
+                                double pointValue, SHORT hasPointValue,
+                                Trelmar::Transformation2D* transform, LONG flags,
+                                SHORT* pbSnapped) override;
+    HRESULT QueryOutlineAtPoint(IZKRMultiPath* piOutlinePath, IZKRCanvas* canvas,
+                                Trelmar::DPoint* at, Trelmar::Transformation2D* transform) override;
+    HRESULT QueryBoundsAtPoint(IZKRCanvas* piCanvas, Trelmar::DPoint* at, zoltZKRBoundsType type,
+                               Trelmar::Transformation2D* transform, LONG flags,
+                               Trelmar::DRect* pBBox) override;
 
     // --- what the owner of an inner marker and the drawing code use ---
     // The texture for the canvas with a reference added: the cached one
@@ -107,8 +130,19 @@ public:
     uint32_t TextureFilter() const { return m_textureFilter; }
 
 private:
+    class Painter;
+
     // Width and height in points from the image's pixel size and resolution.
     void SizeFromImage();
+    // The assigned frame, else the image's pixel rectangle (empty without
+    // an image); `hr` (optional) receives the natural frame's result.
+    Trelmar::DRect DrawingFrame(HRESULT* hr = nullptr);
+    // The image's opaque box (IZKRImage::QueryBounds24, rows from the top);
+    // flipped, its y values are taken within the pixel height (y up).
+    // Empty without an image.
+    Trelmar::DRect ImageRectangle(bool flipped) const;
+    // L(frame): frame coordinates to marker coordinates.
+    Trelmar::Transformation2D LocalMatrix(const Trelmar::DRect& frame);
 
     ComPtr<IZKRImage> m_ipImage;
     ComPtr<IZKRColorMap> m_ipColorMap;
