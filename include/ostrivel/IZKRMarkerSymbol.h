@@ -13,8 +13,8 @@ struct IZKRMarkerSymbol : IZKRBasicMarkerSymbol {
     // Null allowed: the marker then has no content.
     virtual HRESULT putref_Marker(IZKRMarker* marker) = 0;  // 46
     // Never negative.
-    virtual HRESULT put_HaloSize(double size) = 0;         // 47
-    virtual HRESULT get_HaloSize(double* size) = 0;        // 48
+    virtual HRESULT put_HaloSize(double size) = 0;           // 47
+    virtual HRESULT get_HaloSize(double* size) = 0;          // 48
     virtual HRESULT putref_HaloColor(IZKRColor* color) = 0;  // 49
     virtual HRESULT get_HaloColor(IZKRColor** color) = 0;    // 50
 };

@@ -209,7 +209,9 @@ HRESULT ZKRMarkerSymbol::InternalQueryFrame(Trelmar::DRect* pFrame) {
     const NestingGuard nesting;
     if (!nesting)
         return nesting.Failure();
-    return m_ipContent->QueryFrame(pFrame);
+    const HRESULT hr = m_ipContent->QueryFrame(pFrame);
+    // A content without a frame leaves the marker without one.
+    return hr == S_OK && pFrame->IsEmpty() ? S_FALSE : hr;
 }
 
 HRESULT ZKRMarkerSymbol::RecalculateFrame() {
@@ -271,10 +273,13 @@ void ZKRMarkerSymbol::PreUpdateLocalTransformation(IZKRCanvas* canvas,
         return;
     Trelmar::DRect frame;
     HRESULT hr = E_FAIL;
+    const unsigned refusals = NestingGuard::Refusals();
     if (m_ipContent)
         hr = m_ipContent->QueryFrame(&frame);
     if (hr != S_OK) {
-        ZOLT_REPORT("hr == ((HRESULT)0L)");
+        // A refusal of the nesting bound below has been reported there.
+        if (NestingGuard::Refusals() == refusals)
+            ZOLT_REPORT("hr == ((HRESULT)0L)");
         frame.SetEmpty();
     }
     Trelmar::DRect reference = frame;

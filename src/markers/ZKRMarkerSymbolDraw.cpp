@@ -60,10 +60,10 @@ HRESULT ZKRMarkerSymbol::DrawZKRMultiPointImpl(IZKRCanvas* canvas, IZKRMultiPoin
     return DrawMarkersAtPoints(*this, canvas, piMP, SavesCanvasState(), painter);
 }
 
-HRESULT ZKRMarkerSymbol::DrawMarkerInternal(IZKRCanvas* canvas, double x, double y,
+HRESULT ZKRMarkerSymbol::DrawMarkerInternal(IZKRCanvas* piCanvas, double x, double y,
                                             const Trelmar::Transformation2D* transform,
                                             LONG layer) {
-    ZOLT_CHECK_POINTER(canvas);
+    ZOLT_CHECK_POINTER(piCanvas);
     if (!IsMarkerVisible())
         return S_OK;
     const NestingGuard nesting;
@@ -80,7 +80,7 @@ HRESULT ZKRMarkerSymbol::DrawMarkerInternal(IZKRCanvas* canvas, double x, double
         }
         bool EndsLoop(HRESULT) const { return false; }
     } single{content.Get(), layer, m_markerAsFill};
-    return DrawMarkerAt(*this, canvas, x, y, transform, SavesCanvasState(), single);
+    return DrawMarkerAt(*this, piCanvas, x, y, transform, SavesCanvasState(), single);
 }
 
 }  // namespace ZKR

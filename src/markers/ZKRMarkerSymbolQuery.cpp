@@ -59,12 +59,11 @@ HRESULT ZKRMarkerSymbol::HitTestPointImpl(Trelmar::DPoint*, double, IZKRCanvas* 
     if (!nesting)
         return nesting.Failure();
     const ComPtr<IZKRMarker> content = m_ipContent;
-    TestMarkerAt(*this, piCanvas, *pMarkerPosition, transform,
-                 [&](const ZKRChainQueryRecord& record) {
-                     Trelmar::DPoint position = record.point;
-                     return content->HitTest(&position, record.tolerance, piCanvas, nullptr, flags,
-                                             pbHit);
-                 });
+    TestMarkerAt(
+        *this, piCanvas, *pMarkerPosition, transform, [&](const ZKRChainQueryRecord& record) {
+            Trelmar::DPoint position = record.point;
+            return content->HitTest(&position, record.tolerance, piCanvas, nullptr, flags, pbHit);
+        });
     // The answer is the flag.
     return S_OK;
 }
