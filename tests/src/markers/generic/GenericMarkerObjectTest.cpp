@@ -1,6 +1,7 @@
 // The generic marker as an object: interfaces and class factory, properties
 // and the answers taken from the content, the content's frame, the dirty
 // state, Duplicate, visiting and the stream block.
+#include "AllocationRefusal.h"
 #include "GenericMarkerTestSupport.h"
 #include "markers/ZKRMarkerGraphicsCollection.h"
 #include "module/ModuleEntry.h"
@@ -103,6 +104,23 @@ TEST_F(GenericMarkerObjectTest, RecordThirtyFiveMakesMarkersAlsoAsAggregates) {
     EXPECT_TRUE(QueryAs<Ostrivel::ICPPZKRMarkerSymbol>(outer->m_inner.Get()));
     inner = nullptr;
     outer->m_inner = nullptr;
+}
+
+TEST_F(GenericMarkerObjectTest, TheFactoryAnswersOutOfMemoryWhenTheContentCannotBeMade) {
+    ComPtr<IClassFactory> factory;
+    ASSERT_EQ(zolt::ModuleGetClassObject(CLSID_ZKRMarkerSymbol, iid_of<IClassFactory>(),
+                                         factory.PutVoid()),
+              S_OK);
+    const LONG before = zolt::ModuleObjectCount();
+    zolt::test::RefuseNextNothrowAllocation(sizeof(ZKR::ZKRMarkerGraphicsCollection));
+    ComPtr<IZKRMarkerSymbol> made;
+    EXPECT_EQ(factory->CreateInstance(nullptr, iid_of<IZKRMarkerSymbol>(), made.PutVoid()),
+              E_OUTOFMEMORY);
+    EXPECT_TRUE(zolt::test::RefusalUsed());
+    zolt::test::RefuseNextNothrowAllocation(0);
+    EXPECT_FALSE(made);
+    // The marker itself was made and destroyed again.
+    EXPECT_EQ(zolt::ModuleObjectCount(), before);
 }
 
 TEST_F(GenericMarkerObjectTest, PropertiesAndTheirChecks) {
