@@ -23,6 +23,8 @@
 #include "ostrivel/ClassIds.h"
 #include "ostrivel/Collections.h"
 #include "ostrivel/IClassID.h"
+#include "ostrivel/IZKRMarkerGraphics.h"
+#include "ostrivel/IZKRMarkerSymbol.h"
 #include "ostrivel/IZKRPaintSymbol.h"
 #include "ostrivel/IZKRPattern.h"
 #include "ostrivel/IZKRPictureMarkerSymbol.h"
@@ -321,6 +323,80 @@ struct Demo {
         Check(canvas->BracketProblems().empty(), "the canvas is left tidy");
     }
 
+    // A generic marker whose content holds a paint symbol on a square path
+    // and a simple marker on a two-point multipoint, drawn with a halo at
+    // three points: each point draws the content inside its halo block and
+    // then plainly.
+    void DrawGenericMarker() {
+        std::printf("drawing a generic marker (paint symbol square + two simple markers, halo):\n");
+        ComPtr<IZKRMarkerSymbol> marker;
+        ComPtr<IZKRPaintSymbol> paint;
+        ComPtr<IZKRSimpleFillOp> fill;
+        ComPtr<IZKRSimpleMarkerSymbol> dot;
+        ComPtr<IZKRSymbolMarkerGraphics> square, dots;
+        if (FAILED(Make(CLSID_ZKRMarkerSymbol, &marker)) ||
+            FAILED(Make(CLSID_ZKRPaintSymbol, &paint)) ||
+            FAILED(Make(CLSID_ZKRSimpleFillOp, &fill)) ||
+            FAILED(Make(CLSID_ZKRSimpleMarkerSymbol, &dot)) ||
+            FAILED(Make(CLSID_ZKRSymbolMarkerGraphics, &square)) ||
+            FAILED(Make(CLSID_ZKRSymbolMarkerGraphics, &dots))) {
+            Check(false, "creating the generic marker and its content");
+            return;
+        }
+        ComPtr<IZKRPattern> blue = Solid(40, 80, 200);
+        ComPtr<IZKRColor> red, white;
+        ZKR::CreateRGBColor8(220, 40, 40, 255, red.Put());
+        ZKR::CreateRGBColor8(255, 255, 255, 255, white.Put());
+        ComPtr<IZKRPath> path;
+        ComPtr<IZKRMultiPoint> pair, points;
+        zolt::engine::CreatePath(nullptr, path.Put());
+        zolt::engine::CreateMultiPoint(nullptr, pair.Put());
+        zolt::engine::CreateMultiPoint(nullptr, points.Put());
+        ComPtr<ZKR::ReferenceCanvas> canvas = ZKR::ReferenceCanvas::Create();
+        if (!blue || !red || !white || !path || !pair || !points || !canvas) {
+            Check(false, "making the patterns, colours, geometries and the canvas");
+            return;
+        }
+        const Trelmar::DRect box(0, 0, 8, 8);
+        path->Query74(&box);
+        const Trelmar::DPoint ends[] = {{0, 0}, {8, 8}};
+        pair->Query26(ends, LONG(std::size(ends)));
+        const Trelmar::DPoint at[] = {{0, 0}, {50, 0}, {100, 0}};
+        points->Query26(at, LONG(std::size(at)));
+        ComPtr<IZKRPaintingOpCollection> ops;
+        ComPtr<IZKRMarker> content;
+        ComPtr<IZKRMarkerGraphicsCollection> collection;
+        const bool built =
+            SUCCEEDED(fill->putref_Pattern(blue.Get())) &&
+            SUCCEEDED(paint->get_PaintingOpCollection(ops.Put())) &&
+            SUCCEEDED(ops->Add(fill.Get())) && SUCCEEDED(dot->putref_Color(red.Get())) &&
+            SUCCEEDED(square->putref_Content(paint.Get())) &&
+            SUCCEEDED(square->putref_Geometry(path.Get())) &&
+            SUCCEEDED(dots->putref_Content(dot.Get())) &&
+            SUCCEEDED(dots->putref_Geometry(pair.Get())) &&
+            SUCCEEDED(marker->get_Marker(content.Put())) &&
+            (collection = content.As<IZKRMarkerGraphicsCollection>()) &&
+            SUCCEEDED(collection->Add(square.Get())) && SUCCEEDED(collection->Add(dots.Get())) &&
+            SUCCEEDED(marker->put_HaloSize(1.5)) &&
+            SUCCEEDED(marker->putref_HaloColor(white.Get()));
+        Check(built, "filling the generic marker's collection and setting its halo");
+        if (!built)
+            return;
+        canvas->Name(white.Get(), "white");
+        canvas->Name(red.Get(), "red");
+        const HRESULT hr = marker->DrawZKRMultiPoint(canvas.Get(), points.Get(), -1);
+        Check(hr == S_OK, "drawing the generic marker at three points");
+        const std::vector<std::string> calls =
+            canvas->CallsOf({"BeginHalo", "RestoreState", "DrawPath", "DrawSimpleMarker"});
+        std::printf("  halo blocks and drawing calls:\n");
+        for (const std::string& call : calls)
+            std::printf("    %s\n", call.c_str());
+        Check(canvas->CallsOf({"BeginHalo"}).size() == 3, "one halo block per point");
+        Check(canvas->CallsOf({"DrawSimpleMarker"}).size() == 12,
+              "two simple markers, in the halo and plainly, at each point");
+        Check(canvas->BracketProblems().empty(), "every canvas bracket is closed");
+    }
+
     // A paint symbol whose fill paints a 45 degree hatch of thin dark lines
     // 6 apart into the same polygon: the fill clips to the polygon and the
     // hatch strokes each line across the polygon's bounds.
@@ -442,11 +518,13 @@ int main() {
     demo.TryClass("ZKRHatchPattern", CLSID_ZKRHatchPattern);
     demo.TryClass("ZKRSimpleMarkerSymbol", CLSID_ZKRSimpleMarkerSymbol);
     demo.TryClass("ZKRPictureMarkerSymbol", CLSID_ZKRPictureMarkerSymbol);
+    demo.TryClass("ZKRMarkerSymbol", CLSID_ZKRMarkerSymbol);
     demo.TryClass("ZKRTextPainter", CLSID_ZKRTextPainter);
     demo.DrawPaintSymbol();
     demo.DrawSimpleMarkers();
     demo.DrawPictureMarkers();
     demo.DrawHatchedPolygon();
+    demo.DrawGenericMarker();
 
     {
         ComPtr<IClassFactory> factory;

@@ -25,6 +25,10 @@
 //       HRESULT Draw(IZKRCanvas* canvas, const Trelmar::DPoint& placed);
 //       // Results besides ZKR_E_CANCELED that end a multipoint loop.
 //       bool EndsLoop(HRESULT drawResult) const;
+//       // Optional, for DrawMarkersAtPoints: a class whose content declares
+//       //   static constexpr bool c_SaveResultIsLoopResult = true;
+//       // answers the SaveCanvasState save's code for a loop that ran to
+//       // its end (a failed save still does not stop the drawing).
 //   };
 //
 // Argument, layer, enabled and visibility checks are the class's and come
@@ -168,6 +172,10 @@ HRESULT ZKRMarkerSymbolHelper::DrawMarkersAtPoints(ZKRMarkerTransformationHelper
                 break;
             }
         }
+    }
+    if constexpr (requires { Content::c_SaveResultIsLoopResult; }) {
+        if (Content::c_SaveResultIsLoopResult && result == S_OK)
+            result = saved;
     }
     return result;
 }

@@ -17,6 +17,10 @@
 //       // GetClassID / Load / Save, the marker hooks ...
 //   };
 //
+// Interfaces of the class's own (a native interface, say) follow the
+// transformation part as further template arguments; they come last in the
+// list of bases.
+//
 // The object adds two virtual operations of its own after the
 // internal-unknown operations: the clipping answer and SupportsGeometry.
 #pragma once
@@ -50,17 +54,17 @@ struct ZKRNoColorLock {};
 struct ZKRNoMarkerTransformation {};
 
 template <class Derived, class MainItf, class ColorLockPart = ZKRColorLockImpl,
-          class TransformationPart = ZKRMarkerTransformation>
+          class TransformationPart = ZKRMarkerTransformation, class... ExtraItfs>
 class ZKRMarkerSymbolObject
     : public zolt::Implements<Derived, ZKRClone, ZKRFTMarshaller,
                               ZKRMarkerSymbolInterface<Derived, MainItf>, IZKRVisitable,
                               ColorLockPart, ZKRMarkerSymbolHelper, ZKRMarkerTransformationHelper,
-                              TransformationPart, ZKRCollectionItem> {
+                              TransformationPart, ZKRCollectionItem, ExtraItfs...> {
     using Composition =
         zolt::Implements<Derived, ZKRClone, ZKRFTMarshaller,
                          ZKRMarkerSymbolInterface<Derived, MainItf>, IZKRVisitable, ColorLockPart,
                          ZKRMarkerSymbolHelper, ZKRMarkerTransformationHelper, TransformationPart,
-                         ZKRCollectionItem>;
+                         ZKRCollectionItem, ExtraItfs...>;
 
 public:
     explicit ZKRMarkerSymbolObject(IUnknown* outer = nullptr) : Composition(outer) {}
