@@ -84,21 +84,20 @@ Frame FrameAt(const std::vector<DPoint>& line, double s, bool extrapolate) {
     return frame;
 }
 
-// The records of every character for the text-space matrix.
-HRESULT Records(IZKRFormattedTextEx* text, std::vector<ZKRGlyphLayoutRecord>* records) {
+// The records of every character for the text-space matrix: one per unit,
+// so one call with room for `length` does.
+HRESULT Records(IZKRFormattedTextEx* text, LONG length,
+                std::vector<ZKRGlyphLayoutRecord>* records) {
+    records->resize(static_cast<size_t>(length));
     LONG needed = 0;
     VARIANT_BOOL complete = VARIANT_FALSE;
-    HRESULT hr = text->Call69(-1, &c_TextSpace, nullptr, 0, nullptr, &needed, &complete);
+    const HRESULT hr =
+        text->Call69(-1, &c_TextSpace, nullptr, length, records->data(), &needed, &complete);
     if (FAILED(hr))
         return hr;
-    if (needed < 0)
+    if (complete != VARIANT_TRUE || needed < 0 || needed > length)
         return E_FAIL;
     records->resize(static_cast<size_t>(needed));
-    hr = text->Call69(-1, &c_TextSpace, nullptr, needed, records->data(), &needed, &complete);
-    if (FAILED(hr))
-        return hr;
-    if (complete != VARIANT_TRUE || static_cast<size_t>(needed) != records->size())
-        return E_FAIL;  // the text changed between the two calls
     return S_OK;
 }
 
@@ -195,11 +194,9 @@ HRESULT ReferenceTextLayout::LayOut(const TextSetup& setup,
     if (FAILED(hr))
         return hr;
     std::vector<ZKRGlyphLayoutRecord> records;
-    hr = Records(text.Get(), &records);
+    hr = Records(text.Get(), length, &records);
     if (FAILED(hr))
         return hr;
-    if (records.size() > static_cast<size_t>(length))
-        return E_FAIL;
 
     std::vector<DPoint> line;
     const ComPtr<IZKRPath> path = QueryAs<IZKRPath>(setup.layout);

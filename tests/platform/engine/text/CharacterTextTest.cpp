@@ -138,6 +138,7 @@ TEST_F(CharacterTextTest, OutlinesAndCellsOfAGlyphOnALine) {
         ExpectPoints(cell[0].points, {{0, 2}, {6, 2}, {6, -8}, {0, -8}});
         EXPECT_EQ(cell[0].value, 0);
     }
+    EXPECT_EQ(text->LayoutCount(), 1) << "one layout per set-up, none per request";
     ComPtr<IZKRPathEnum> outlines;
     ASSERT_EQ(canvas->GetTextOutlinePaths(outlines.Put()), S_OK);
     ExpectRect(ReadAll(outlines.Get())[0].bounds, 1, -8, 4, 2);

@@ -19,9 +19,9 @@ TEST_F(PaintSymbolTest, DrawingTheCurrentTextRunsTheSymbolsFillOnTheGlyphs) {
     line->MoveToXY(0, 0);
     line->LineToXY(1, 0);
     const Trelmar::Transformation2D identity;
-    ASSERT_EQ(canvas->SetCharacterText(text.Get(), line.Get(), &identity, VARIANT_TRUE,
-                                       VARIANT_FALSE),
-              S_OK);
+    ASSERT_EQ(
+        canvas->SetCharacterText(text.Get(), line.Get(), &identity, VARIANT_TRUE, VARIANT_FALSE),
+        S_OK);
     canvas->ClearCalls();
 
     ASSERT_EQ(canvas->DrawCurrentText(VARIANT_FALSE), S_OK);
