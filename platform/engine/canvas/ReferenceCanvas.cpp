@@ -558,7 +558,8 @@ HRESULT ReferenceCanvas::EndTextScope() {
     });
 }
 
-HRESULT ReferenceCanvas::SetCurrentText() {
+HRESULT ReferenceCanvas::SetCurrentText(std::shared_ptr<ReferenceTextLayout> layout) {
+    m_currentText = std::move(layout);
     if (!m_brackets.OpenCount(c_CurrentText))
         m_brackets.Open(c_CurrentText, -1, false, m_record->CurrentCall());
     return S_OK;
@@ -566,6 +567,7 @@ HRESULT ReferenceCanvas::SetCurrentText() {
 
 HRESULT ReferenceCanvas::ClearCurrentText() {
     return Run("ClearCurrentText", {}, [&] {
+        m_currentText.reset();
         if (m_brackets.OpenCount(c_CurrentText))
             m_brackets.CloseInnermost(c_CurrentText, m_record->CurrentCall());
         return S_OK;

@@ -15,13 +15,16 @@
 // Device space is the space after the local transformation (see
 // IZKRCanvas.h); the map and page transformations are kept and handed back
 // but not applied by the queries, except QueryBounds27, which is given in
-// output-surface coordinates as set. Text layout is not done: the text
-// calls are recorded, keep the current text and hand out the paths a test
-// sets. The canvas is used from one thread at a time.
+// output-surface coordinates as set. Text calls are recorded and keep the
+// current text; SetCharacterText lays its text out (ReferenceTextLayout.h)
+// and the glyph paths and text drawing come from that layout, unless a test
+// set the paths (SetTextPaths). The canvas is used from one thread at a
+// time.
 #pragma once
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,6 +38,7 @@
 #include "engine/canvas/ReferenceDeviceSettings.h"
 #include "engine/canvas/ReferenceEngine.h"
 #include "engine/canvas/ReferencePen.h"
+#include "engine/canvas/ReferenceTextLayout.h"
 #include "engine/canvas/ReferenceTransformationChain.h"
 #include "engine/export/IZKRExportCanvas.h"
 #include "engine/geometry/Geometry.h"
@@ -354,9 +358,14 @@ private:
     // Opens a cookie bracket of `kind`, closed with an outer one, and hands
     // its cookie out; `bracket` (optional) receives its id.
     HRESULT OpenCookieBracket(const char* kind, LONG* cookie, uint64_t* bracket = nullptr);
-    // The text-layout calls: they make the current text.
-    HRESULT SetCurrentText();
-    HRESULT TextPaths(IZKRPathEnum** paths);
+    // The text-layout calls: they make the current text (`layout` null:
+    // a text without glyphs).
+    HRESULT SetCurrentText(std::shared_ptr<ReferenceTextLayout> layout = nullptr);
+    // The glyph paths of `kind` of the current text, of the glyph selection
+    // while a text draw draws.
+    HRESULT TextPaths(LONG kind, double x, double y, IZKRTextPathEnum** paths);
+    // DrawTextAt's work, outside the record.
+    HRESULT DrawLaidOutText(double x, double y, LONG shadow);
     HRESULT GetEngine(ComPtr<IZKREngine>* engine);
     // Forgets what belongs to the closed bracket.
     void Forget(uint64_t bracket);
@@ -391,6 +400,15 @@ private:
     VARIANT_BOOL m_flag135 = VARIANT_FALSE;
     SHORT m_textOption145 = 0;
     std::vector<ComPtr<IZKRPath>> m_textPaths;
+    std::shared_ptr<ReferenceTextLayout> m_currentText;
+    // The characters [first, last) a text draw draws, displaced by (x, y).
+    struct GlyphSelection {
+        LONG first = 0;
+        LONG last = 0;
+        double x = 0.0;
+        double y = 0.0;
+    };
+    std::optional<GlyphSelection> m_glyphSelection;
     LONG m_query74 = 0;
     LONG m_query117 = 0;
     LONG m_exportCounts[3] = {0, 0, 0};

@@ -122,19 +122,6 @@ HRESULT ReferenceCanvas::SetTextInArea(IZKRFormattedText* text, IZKRMultiPath* a
         });
 }
 
-HRESULT ReferenceCanvas::SetCharacterText(IZKRFormattedText* text, IUnknown* layout,
-                                          const Trelmar::Transformation2D* transformation,
-                                          VARIANT_BOOL option1, VARIANT_BOOL option2) {
-    return Run("SetCharacterText",
-               Args(text ? "text" : "null", m_record->Label(layout, "object"), transformation,
-                    option1, option2),
-               [&] {
-                   if (!text)
-                       return E_POINTER;
-                   return SetCurrentText();
-               });
-}
-
 HRESULT ReferenceCanvas::SetTextOnPath(IZKRFormattedText* text, IZKRPath* path,
                                        const Trelmar::Transformation2D* transformation,
                                        double offset) {
@@ -147,58 +134,12 @@ HRESULT ReferenceCanvas::SetTextOnPath(IZKRFormattedText* text, IZKRPath* path,
                });
 }
 
-HRESULT ReferenceCanvas::DrawText(LONG paintOp) {
-    return Run("DrawText", Args(paintOp), [&] {
-        if (!IsPaintOp(paintOp))
-            return E_INVALIDARG;
-        return HasCurrentText() ? S_OK : E_UNEXPECTED;
-    });
-}
-
-HRESULT ReferenceCanvas::DrawTextAt(double x, double y, LONG shadow, VARIANT_BOOL asGeometry) {
-    return Run("DrawTextAt", Args(x, y, shadow, asGeometry),
-               [&] { return HasCurrentText() ? S_OK : E_UNEXPECTED; });
-}
-
-HRESULT ReferenceCanvas::DrawCurrentText(VARIANT_BOOL asPolygons) {
-    return Run("DrawCurrentText", Args(asPolygons),
-               [&] { return HasCurrentText() ? S_OK : E_UNEXPECTED; });
-}
-
 HRESULT ReferenceCanvas::get_TextDrawn(VARIANT_BOOL* drawn) {
     return Run("get_TextDrawn", {}, [&] {
         if (!drawn)
             return E_POINTER;
         *drawn = m_textDrawn;
         return S_OK;
-    });
-}
-
-HRESULT ReferenceCanvas::TextPaths(IZKRPathEnum** paths) {
-    if (!paths)
-        return E_POINTER;
-    *paths = nullptr;
-    if (!HasCurrentText())
-        return E_UNEXPECTED;
-    return zolt::engine::CreatePathEnumerator(m_textPaths, paths);
-}
-
-HRESULT ReferenceCanvas::GetTextOutlinePaths(IZKRPathEnum** paths) {
-    return Run("GetTextOutlinePaths", {}, [&] { return TextPaths(paths); });
-}
-
-HRESULT ReferenceCanvas::GetTextPaths(LONG options, IZKRPathEnum** paths) {
-    return Run("GetTextPaths", Args(options), [&] { return TextPaths(paths); });
-}
-
-HRESULT ReferenceCanvas::GetTextPathEnum(double x, double y, LONG options,
-                                         IZKRTextPathEnum** paths) {
-    return Run("GetTextPathEnum", Args(x, y, options), [&] {
-        if (!paths)
-            return E_POINTER;
-        *paths = nullptr;
-        // Glyph runs come with the text layout; the answer is "no enumerator".
-        return HasCurrentText() ? S_OK : E_UNEXPECTED;
     });
 }
 

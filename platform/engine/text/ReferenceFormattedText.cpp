@@ -8,10 +8,12 @@
 
 #include "engine/Results.h"
 #include "engine/text/GlyphMetrics.h"
+#include "engine/text/GlyphPlacement.h"
 #include "engine/text/IZKRTextFormatting.h"
 #include "engine/text/RecordedCall.h"
 #include "engine/text/TextLines.h"
 #include "trelmar/DRect.h"
+#include "trelmar/Transformation2D.h"
 
 namespace ZKR {
 
@@ -297,6 +299,7 @@ void ReferenceFormattedText::Reset(BSTR text, IZKRFont* font, IZKRParagraphForma
     s.bullets.clear();
     s.lists.clear();
     s.vmc.reset();
+    s.flags.clear();
     s.modified = true;
 }
 
@@ -358,6 +361,7 @@ HRESULT ReferenceFormattedText::put_Text(BSTR text) {
         [&] {
             State& s = m_state;
             s.text.assign(View(text));
+            s.flags.clear();
             const LONG length = Length();
             Clamp(s.fonts, length);
             Clamp(s.draws, length);
@@ -934,22 +938,8 @@ HRESULT ReferenceFormattedText::UpdateMetrics(Trelmar::DRect* extent, double* m1
             Trelmar::DRect box(0.0, 0.0, 0.0, 0.0);
             double first = 0.0, last = 0.0;
             if (!s.text.empty()) {
-                // The fonts are others' objects: asked outside the lock.
-                std::vector<double> ems;
-                for (const auto& run : s.fonts) {
-                    double em = c_DefaultEm;
-                    if (run.object && FAILED(run.object->get_Size(&em)))
-                        em = c_DefaultEm;
-                    ems.push_back(em);
-                }
-                // The em of the font run in effect at `i`.
-                auto emAt = [&](size_t i) {
-                    double em = c_DefaultEm;
-                    for (size_t r = 0; r < s.fonts.size(); ++r)
-                        if (static_cast<size_t>(s.fonts[r].start) <= i)
-                            em = ems[r];
-                    return em;
-                };
+                const std::vector<double> sizes = UnitSizes(s);
+                auto emAt = [&](size_t i) { return i < sizes.size() ? sizes[i] : c_DefaultEm; };
                 double widest = 0.0, height = 0.0;
                 const std::vector<TextLines::Line> lines = TextLines::Split(s.text);
                 for (size_t l = 0; l < lines.size(); ++l) {
@@ -1067,6 +1057,197 @@ HRESULT ReferenceFormattedText::put_EnableTextLinks(SHORT enable) {
         "put_EnableTextLinks", [&] { return Args(enable); },
         [&] {
             m_state.textLinks = enable;
+            return S_OK;
+        });
+}
+
+// --- the glyph layout's operations ---
+
+namespace {
+
+constexpr ULONG c_ClusterStart = 0x10;
+
+bool IsLowSurrogate(char16_t c) {
+    return c >= 0xDC00 && c <= 0xDFFF;
+}
+
+// The flags in effect: the set ones, or the text's cluster starts.
+std::vector<ULONG> FlagsOf(const State& s) {
+    if (s.flags.size() == s.text.size())
+        return s.flags;
+    std::vector<ULONG> flags(s.text.size());
+    for (size_t i = 0; i < s.text.size(); ++i)
+        flags[i] = IsLowSurrogate(s.text[i]) ? 0 : c_ClusterStart;
+    return flags;
+}
+
+}  // namespace
+
+std::vector<double> ReferenceFormattedText::UnitSizes(const State& s) {
+    std::vector<double> ems;
+    for (const auto& run : s.fonts) {
+        double em = c_DefaultEm;
+        if (run.object && FAILED(run.object->get_Size(&em)))
+            em = c_DefaultEm;
+        ems.push_back(em);
+    }
+    std::vector<double> sizes(s.text.size(), c_DefaultEm);
+    for (size_t r = 0; r < s.fonts.size(); ++r)
+        for (size_t i = static_cast<size_t>(std::max<LONG>(s.fonts[r].start, 0)); i < sizes.size();
+             ++i)
+            sizes[i] = ems[r];
+    return sizes;
+}
+
+SHORT ReferenceFormattedText::Option74() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_state.option74;
+}
+
+SHORT ReferenceFormattedText::MultipartOption() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_state.multipart;
+}
+
+LONG ReferenceFormattedText::LayoutCount() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_layoutCount;
+}
+
+HRESULT ReferenceFormattedText::Query67(LONG* length) {
+    return Call("Query67", [&] {
+        if (!length)
+            return E_POINTER;
+        *length = Length();
+        return S_OK;
+    });
+}
+
+HRESULT ReferenceFormattedText::CopyCharacters(LONG count, OLECHAR* buffer) {
+    return Call(
+        "CopyCharacters", [&] { return Args(count); },
+        [&] {
+            if (count < 0 || count > Length() + 1)
+                return E_INVALIDARG;
+            if (count == 0)
+                return S_OK;
+            if (!buffer)
+                return E_POINTER;
+            const size_t units = static_cast<size_t>(count - 1);
+            std::copy_n(m_state.text.begin(), units, buffer);
+            buffer[units] = u'\0';
+            return S_OK;
+        });
+}
+
+HRESULT ReferenceFormattedText::ReplaceCharacters(LONG count, const OLECHAR* characters) {
+    return Call(
+        "ReplaceCharacters", [&] { return Args(count); },
+        [&] {
+            if (count != Length())
+                return E_INVALIDARG;
+            if (count > 0 && !characters)
+                return E_POINTER;
+            // The runs keep their starts: the length does not change.
+            m_state.text.assign(characters, static_cast<size_t>(count));
+            m_state.modified = true;
+            return S_OK;
+        });
+}
+
+HRESULT ReferenceFormattedText::Call70(LONG count, ULONG* words) {
+    return Call(
+        "Call70", [&] { return Args(count); },
+        [&] {
+            if (count < 0 || count > Length())
+                return E_INVALIDARG;
+            if (count > 0 && !words)
+                return E_POINTER;
+            // No attribute word is ever set on an engine text.
+            std::fill_n(words, count, 0u);
+            return S_OK;
+        });
+}
+
+HRESULT ReferenceFormattedText::GetCharacterFlags(LONG count, ULONG* flags) {
+    return Call(
+        "GetCharacterFlags", [&] { return Args(count); },
+        [&] {
+            if (count < 0 || count > Length())
+                return E_INVALIDARG;
+            if (count > 0 && !flags)
+                return E_POINTER;
+            const std::vector<ULONG> current = FlagsOf(m_state);
+            std::copy_n(current.begin(), count, flags);
+            return S_OK;
+        });
+}
+
+HRESULT ReferenceFormattedText::SetCharacterFlags(LONG count, const ULONG* flags) {
+    return Call(
+        "SetCharacterFlags", [&] { return Args(count); },
+        [&] {
+            if (count < 0 || count > Length())
+                return E_INVALIDARG;
+            if (count > 0 && !flags)
+                return E_POINTER;
+            std::vector<ULONG> next = FlagsOf(m_state);
+            std::copy_n(flags, count, next.begin());
+            m_state.flags = std::move(next);
+            return S_OK;
+        });
+}
+
+HRESULT ReferenceFormattedText::put_Option74(SHORT option) {
+    return Call(
+        "put_Option74", [&] { return Args(option); },
+        [&] {
+            m_state.option74 = option;
+            return S_OK;
+        });
+}
+
+HRESULT ReferenceFormattedText::put_Option76(SHORT option) {
+    return Call(
+        "put_Option76", [&] { return Args(option); },
+        [&] {
+            m_state.multipart = option;
+            return S_OK;
+        });
+}
+
+HRESULT ReferenceFormattedText::Call69(LONG first, const Trelmar::Transformation2D* matrix,
+                                       void* /*reserved*/, LONG capacity,
+                                       ZKRGlyphLayoutRecord* records, LONG* needed,
+                                       VARIANT_BOOL* complete) {
+    return CallUnlocked(
+        "Call69", [&] { return Args(first, capacity); },
+        [&]() -> HRESULT {
+            if (!matrix || !needed || !complete)
+                return E_POINTER;
+            if (capacity < 0)
+                return E_INVALIDARG;
+            if (capacity > 0 && !records)
+                return E_POINTER;
+            State s;
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                if (first < -1 || first > Length())
+                    return E_INVALIDARG;
+                s.text = m_state.text;
+                s.fonts = m_state.fonts;
+                s.sx = m_state.sx;
+                s.sy = m_state.sy;
+                ++m_layoutCount;
+            }
+            const std::vector<GlyphPlacement::Glyph> glyphs = GlyphPlacement::PlaceLine(
+                s.text, UnitSizes(s), s.sx, s.sy, first < 0 ? 0 : static_cast<size_t>(first));
+            const size_t written = std::min(glyphs.size(), static_cast<size_t>(capacity));
+            for (size_t i = 0; i < written; ++i)
+                records[i] = GlyphPlacement::Record(glyphs[i], *matrix);
+            *needed = static_cast<LONG>(glyphs.size());
+            *complete =
+                glyphs.size() <= static_cast<size_t>(capacity) ? VARIANT_TRUE : VARIANT_FALSE;
             return S_OK;
         });
 }

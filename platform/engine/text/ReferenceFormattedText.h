@@ -9,6 +9,11 @@
 // change flag clear. A run without a font is measured at a new font's size
 // (10).
 //
+// Glyph layout (Call69): the text set as one line from (0, 0) by
+// GlyphPlacement.h. Character flags: 0x10 on every unit that starts a
+// cluster (all but low surrogates) until SetCharacterFlags sets others;
+// they are not stored in the stream, nor are options 74 and 76.
+//
 // Call record: a formatted text given a CanvasCallRecord (RecordCalls, or
 // every one made while RecordFormattedTextCalls is on) writes one line per
 // interface call, "FormattedText.SetRange15(0, font)", objects by the
@@ -73,6 +78,10 @@ public:
     SHORT TextLinks() const;
     double ScaleX() const;
     double ScaleY() const;
+    SHORT Option74() const;
+    SHORT MultipartOption() const;
+    // How many glyph layouts (Call69) this text has made.
+    LONG LayoutCount() const;
 
     HRESULT QueryInterface(REFIID iid, void** ppv) override;
 
@@ -135,19 +144,17 @@ public:
     // IZKRFormattedTextEx
     HRESULT put_EnableTextLinks(SHORT enable) override;
     HRESULT Query80(const LONG* characters, LONG* position, LONG count, SHORT option) override;
-    // The glyph layout's operations, not built yet.
-    HRESULT Query67(LONG*) override { return E_NOTIMPL; }
-    HRESULT CopyCharacters(LONG, OLECHAR*) override { return E_NOTIMPL; }
-    HRESULT Call69(LONG, const Trelmar::Transformation2D*, void*, LONG, ZKRGlyphLayoutRecord*,
-                   LONG*, VARIANT_BOOL*) override {
-        return E_NOTIMPL;
-    }
-    HRESULT Call70(LONG, ULONG*) override { return E_NOTIMPL; }
-    HRESULT ReplaceCharacters(LONG, const OLECHAR*) override { return E_NOTIMPL; }
-    HRESULT GetCharacterFlags(LONG, ULONG*) override { return E_NOTIMPL; }
-    HRESULT SetCharacterFlags(LONG, const ULONG*) override { return E_NOTIMPL; }
-    HRESULT put_Option74(SHORT) override { return E_NOTIMPL; }
-    HRESULT put_Option76(SHORT) override { return E_NOTIMPL; }
+    HRESULT Query67(LONG* length) override;
+    HRESULT CopyCharacters(LONG count, OLECHAR* buffer) override;
+    HRESULT Call69(LONG first, const Trelmar::Transformation2D* matrix, void* reserved,
+                   LONG capacity, ZKRGlyphLayoutRecord* records, LONG* needed,
+                   VARIANT_BOOL* complete) override;
+    HRESULT Call70(LONG count, ULONG* words) override;
+    HRESULT ReplaceCharacters(LONG count, const OLECHAR* characters) override;
+    HRESULT GetCharacterFlags(LONG count, ULONG* flags) override;
+    HRESULT SetCharacterFlags(LONG count, const ULONG* flags) override;
+    HRESULT put_Option74(SHORT option) override;
+    HRESULT put_Option76(SHORT option) override;
 
     HRESULT Reserved35() override { return E_NOTIMPL; }
     HRESULT Reserved36() override { return E_NOTIMPL; }
@@ -222,6 +229,11 @@ public:
         SHORT textLinks = 0;
         double sx = 1.0;
         double sy = 1.0;
+        // Set character flags, one per unit; empty (or of another length):
+        // the cluster flags of the text.
+        std::vector<ULONG> flags;
+        SHORT option74 = 0;
+        SHORT multipart = 0;
         bool modified = false;
     };
 
@@ -244,11 +256,14 @@ private:
     LONG Length() const { return static_cast<LONG>(m_state.text.size()); }
     bool IsPosition(LONG position) const { return position >= 0 && position <= Length(); }
     HRESULT Insert(const LONG* characters, LONG* position, LONG count);
+    // The font size of every unit; asks the fonts, so not under the lock.
+    static std::vector<double> UnitSizes(const State& s);
     void Reset(BSTR text, IZKRFont* font, IZKRParagraphFormat* format, IZKRTextDraw* draw);
 
     mutable std::mutex m_mutex;
     State m_state;
     LONG m_finishCount = 0;
+    LONG m_layoutCount = 0;
     bool m_offerEx = true;
     std::shared_ptr<CanvasCallRecord> m_record;
 };

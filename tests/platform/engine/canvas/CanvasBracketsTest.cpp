@@ -172,9 +172,9 @@ const Sequence kSequences[] = {
      {"wrong order: #2 RestoreState(1) closes '#1 PushGraphicState(32)'"}},
     {"CurrentTextLeftSet",
      [](IZKRCanvas* c, IZKRTransformationChain*) {
-         c->SetCharacterText(canvas_test::SomeText(), nullptr, nullptr, 0, 0);
+         c->SetTextInBox(canvas_test::SomeText(), 10, 20, 0);
      },
-     {"not closed: '#0 SetCharacterText(text, null, null, 0, 0)'"}},
+     {"not closed: '#0 SetTextInBox(text, 10, 20, 0)'"}},
     {"LockAndBufferKept",
      [](IZKRCanvas* c, IZKRTransformationChain*) {
          BYTE* buffer = nullptr;

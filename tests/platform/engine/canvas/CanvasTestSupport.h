@@ -37,8 +37,8 @@ inline ComPtr<IZKRPath> Square(double x0, double y0, double x1, double y1) {
     return path;
 }
 
-// A formatted text for the text calls: the reference canvas only records
-// the text and never looks into it.
+// A formatted text for the text calls that only record it (not
+// SetCharacterText, which lays its text out).
 inline IZKRFormattedText* SomeText() {
     static int placeholder;
     return reinterpret_cast<IZKRFormattedText*>(&placeholder);

@@ -1,0 +1,292 @@
+#include "engine/canvas/ReferenceTextLayout.h"
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "com/ComObject.h"
+#include "engine/geometry/CurveMath.h"
+#include "engine/geometry/PathObject.h"
+#include "engine/text/GlyphPlacement.h"
+#include "engine/text/ZKRGlyphLayoutRecord.h"
+#include "trelmar/SimplePath.h"
+
+namespace ZKR {
+
+using Trelmar::DPoint;
+using Trelmar::Transformation2D;
+
+namespace {
+
+// The layout matrix of text space: font-size units, y down.
+constexpr Transformation2D c_TextSpace(GlyphPlacement::c_LayoutUnitsPerEm, 0, 0, 0,
+                                       -GlyphPlacement::c_LayoutUnitsPerEm, 0);
+
+// The first figure of a path as a polyline, curves flattened.
+HRESULT FirstFigure(IZKRPath* path, std::vector<DPoint>* points) {
+    Trelmar::SimplePath simple;
+    const HRESULT hr = zolt::engine::PathObject::ReadSimple(path, &simple);
+    if (FAILED(hr))
+        return hr;
+    size_t first = 0, count = 0;
+    if (!simple.FigureRange(0, &first, &count))
+        return S_OK;
+    Trelmar::DRect bounds;
+    for (size_t i = first; i < first + count; ++i)
+        bounds.Extend(simple.vertices[i].point);
+    const double tolerance = zolt::engine::EffectiveTolerance(-1.0, bounds);
+    for (size_t i = first; i < first + count; ++i) {
+        const Trelmar::PathVertex& v = simple.vertices[i];
+        if ((v.flags & Trelmar::VertexControl) && i + 2 < first + count && !points->empty()) {
+            zolt::engine::AppendFlattenedBezier(*points, points->back(), v.point,
+                                                simple.vertices[i + 1].point,
+                                                simple.vertices[i + 2].point, tolerance);
+            i += 2;
+            continue;
+        }
+        points->push_back(v.point);
+    }
+    if (count > 0 && (simple.vertices[first + count - 1].flags & Trelmar::VertexCloses))
+        points->push_back(simple.vertices[first].point);
+    return S_OK;
+}
+
+// Where arc length `s` lies on the polyline and the direction there; a
+// point at a vertex takes the direction of the segment that starts there.
+struct Frame {
+    DPoint point{0.0, 0.0};
+    DPoint direction{1.0, 0.0};
+};
+
+Frame FrameAt(const std::vector<DPoint>& line, double s, bool extrapolate) {
+    Frame frame;
+    if (!line.empty())
+        frame.point = line.front();
+    double start = 0.0;
+    for (size_t i = 0; i + 1 < line.size(); ++i) {
+        const DPoint d{line[i + 1].x - line[i].x, line[i + 1].y - line[i].y};
+        const double length = std::hypot(d.x, d.y);
+        if (!(length > 0.0))
+            continue;
+        frame.direction = {d.x / length, d.y / length};
+        const double along = s - start;
+        frame.point = {line[i].x + frame.direction.x * std::min(along, length),
+                       line[i].y + frame.direction.y * std::min(along, length)};
+        if (along < length)
+            return frame;
+        start += length;
+    }
+    // Past the end: on along the last segment, or held at its end.
+    if (extrapolate && s > start) {
+        frame.point.x += frame.direction.x * (s - start);
+        frame.point.y += frame.direction.y * (s - start);
+    }
+    return frame;
+}
+
+// The records of every character for the text-space matrix: one per unit,
+// so one call with room for `length` does.
+HRESULT Records(IZKRFormattedTextEx* text, LONG length,
+                std::vector<ZKRGlyphLayoutRecord>* records) {
+    records->resize(static_cast<size_t>(length));
+    LONG needed = 0;
+    VARIANT_BOOL complete = VARIANT_FALSE;
+    const HRESULT hr =
+        text->Call69(-1, &c_TextSpace, nullptr, length, records->data(), &needed, &complete);
+    if (FAILED(hr))
+        return hr;
+    if (complete != VARIANT_TRUE || needed < 0 || needed > length)
+        return E_FAIL;
+    records->resize(static_cast<size_t>(needed));
+    return S_OK;
+}
+
+// The figure run backwards: the same outline, the other way round.
+GlyphPlacement::Figure Reversed(const GlyphPlacement::Figure& f) {
+    GlyphPlacement::Figure r{f.curved, {}};
+    r.points.assign(f.points.rbegin(), f.points.rend());
+    return r;
+}
+
+HRESULT AddFigure(IZKRPath* path, const GlyphPlacement::Figure& figure, const Transformation2D& map,
+                  double value) {
+    if (figure.points.empty())
+        return S_OK;
+    const DPoint start = map.Apply(figure.points[0]);
+    HRESULT hr = path->Call53(start.x, start.y, value);
+    if (figure.curved) {
+        for (size_t i = 1; SUCCEEDED(hr) && i + 2 < figure.points.size(); i += 3) {
+            const DPoint c1 = map.Apply(figure.points[i]);
+            const DPoint c2 = map.Apply(figure.points[i + 1]);
+            const DPoint end = map.Apply(figure.points[i + 2]);
+            hr = path->BezierTo(&c1, &c2, &end);
+            if (SUCCEEDED(hr))
+                hr = path->Call58(value);
+        }
+    } else {
+        for (size_t i = 1; SUCCEEDED(hr) && i < figure.points.size(); ++i) {
+            const DPoint p = map.Apply(figure.points[i]);
+            hr = path->LineTo(&p);
+            if (SUCCEEDED(hr))
+                hr = path->Call58(value);
+        }
+    }
+    if (SUCCEEDED(hr))
+        hr = path->CloseFigure();
+    return hr;
+}
+
+class TextPathEnum final : public ComObject<TextPathEnum, IZKRTextPathEnum> {
+public:
+    explicit TextPathEnum(std::vector<ComPtr<IZKRPath>> paths) : m_paths(std::move(paths)) {}
+
+    HRESULT Reset() override {
+        m_next = 0;
+        return S_OK;
+    }
+    HRESULT Next(IZKRPath** path, VARIANT_BOOL* fetched) override {
+        if (!path)
+            return E_POINTER;
+        *path = nullptr;
+        if (m_next >= m_paths.size()) {
+            m_next = 0;  // the next pass starts again
+            if (fetched)
+                *fetched = VARIANT_FALSE;
+            return S_FALSE;
+        }
+        m_paths[m_next++].CopyTo(path);
+        if (fetched)
+            *fetched = VARIANT_TRUE;
+        return S_OK;
+    }
+    HRESULT Query5(LONG* count) override {
+        if (!count)
+            return E_POINTER;
+        *count = static_cast<LONG>(m_paths.size());
+        return S_OK;
+    }
+
+private:
+    std::vector<ComPtr<IZKRPath>> m_paths;
+    size_t m_next = 0;
+};
+
+}  // namespace
+
+HRESULT ReferenceTextLayout::LayOut(const TextSetup& setup,
+                                    std::shared_ptr<ReferenceTextLayout>* out) {
+    if (!out)
+        return E_POINTER;
+    out->reset();
+    if (!setup.text || !setup.layout)
+        return E_POINTER;
+    const ComPtr<IZKRFormattedTextEx> text = QueryAs<IZKRFormattedTextEx>(setup.text);
+    if (!text)
+        return E_NOINTERFACE;
+    LONG length = 0;
+    HRESULT hr = text->Query67(&length);
+    if (FAILED(hr))
+        return hr;
+    if (length < 0)
+        return E_FAIL;
+    std::u16string characters(static_cast<size_t>(length) + 1, u'\0');
+    hr = text->CopyCharacters(length + 1, characters.data());
+    if (FAILED(hr))
+        return hr;
+    std::vector<ZKRGlyphLayoutRecord> records;
+    hr = Records(text.Get(), length, &records);
+    if (FAILED(hr))
+        return hr;
+
+    std::vector<DPoint> line;
+    const ComPtr<IZKRPath> path = QueryAs<IZKRPath>(setup.layout);
+    if (path) {
+        hr = FirstFigure(path.Get(), &line);
+        if (FAILED(hr))
+            return hr;
+    }
+
+    auto layout = std::make_shared<ReferenceTextLayout>();
+    layout->m_text = setup.text;
+    layout->m_transformation = setup.transformation;
+    layout->m_wrap = setup.wrap;
+    for (size_t i = 0; i < records.size(); ++i) {
+        const ZKRGlyphLayoutRecord& r = records[i];
+        PlacedGlyph glyph;
+        glyph.index = static_cast<LONG>(i);
+        glyph.character = characters[i];
+        glyph.toText = Transformation2D(r.m11, r.m12, r.dx, r.m21, r.m22, r.dy);
+        if (path) {
+            // The glyph turned onto the line at its origin: x along, y to
+            // the right of the direction.
+            const double s = glyph.toText.Apply({0.0, 0.0}).x;
+            const Frame f = FrameAt(line, s, setup.extrapolate);
+            const DPoint d = f.direction;
+            const Transformation2D onLine(d.x, -d.y, f.point.x - s * d.x, d.y, d.x,
+                                          f.point.y - s * d.y);
+            glyph.toText = onLine * glyph.toText;
+        }
+        layout->m_glyphs.push_back(glyph);
+    }
+    *out = std::move(layout);
+    return S_OK;
+}
+
+HRESULT ReferenceTextLayout::MakePaths(IZKREngine* engine, LONG kind, double x, double y,
+                                       LONG first, LONG last,
+                                       std::vector<ComPtr<IZKRPath>>* out) const {
+    if (!engine || !out)
+        return E_POINTER;
+    const bool cells = kind == zoltZKRTextPathCoarse || kind == zoltZKRTextPathCells ||
+                       kind == zoltZKRTextPathMultipartCells;
+    const bool outlines = kind == zoltZKRTextPathOutlines || kind == zoltZKRTextPathIntersect ||
+                          kind == zoltZKRTextPathHitTest;
+    if (!cells && !outlines)
+        return E_INVALIDARG;
+    const Transformation2D displaced = m_transformation * Transformation2D::Translation(x, y);
+    for (const PlacedGlyph& glyph : m_glyphs) {
+        if (glyph.index < first || glyph.index >= last)
+            continue;
+        std::vector<GlyphPlacement::Figure> figures;
+        if (cells) {
+            figures.push_back(GlyphPlacement::Cell());
+        } else {
+            figures = GlyphPlacement::Outline(glyph.character);
+            // Counter-clockwise in text space, whichever way the ems turn.
+            if (glyph.toText.Determinant() < 0.0)
+                for (auto& f : figures)
+                    f = Reversed(f);
+        }
+        if (figures.empty())
+            continue;
+        ComPtr<IZKRPath> p;
+        HRESULT hr = engine->CreatePath(p.Put());
+        if (SUCCEEDED(hr) && !p)
+            hr = E_FAIL;
+        if (SUCCEEDED(hr))
+            hr = p->Call20();
+        const Transformation2D map = displaced * glyph.toText;
+        const double value = static_cast<double>(glyph.index);
+        for (const auto& f : figures)
+            if (SUCCEEDED(hr))
+                hr = AddFigure(p.Get(), f, map, value);
+        if (SUCCEEDED(hr))
+            hr = p->SetPathValue(value);
+        if (FAILED(hr))
+            return hr;
+        out->push_back(std::move(p));
+    }
+    return S_OK;
+}
+
+HRESULT CreateTextPathEnum(std::vector<ComPtr<IZKRPath>> paths, IZKRTextPathEnum** out) {
+    if (!out)
+        return E_POINTER;
+    *out = nullptr;
+    ComPtr<TextPathEnum> e = MakeComObject<TextPathEnum>(std::move(paths));
+    if (!e)
+        return E_OUTOFMEMORY;
+    return ComPtr<IZKRTextPathEnum>(e.Get()).CopyTo(out);
+}
+
+}  // namespace ZKR

@@ -1,0 +1,68 @@
+// The reference canvas's current text: the one layout routine every text
+// set-up call goes through, and the glyph paths of what it placed.
+//
+// Spaces: a glyph's ems (GlyphPlacement.h) go into text space, where the
+// text is set in font-size units, y down, from the pen at (0, 0), as the
+// formatted text's layout records put it for the matrix
+// (2048, 0, 0, 0, -2048, 0). Along an engine path, x is the arc length of
+// its first figure and y runs toward the right of its direction; each glyph
+// is turned to the direction at its origin. The set-up's transformation then
+// maps text space into drawing space, where every path is handed out.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "com/ComPtr.h"
+#include "engine/canvas/IZKRTextPathEnum.h"
+#include "engine/text/IZKRFormattedText.h"
+#include "trelmar/Transformation2D.h"
+
+namespace ZKR {
+
+// What a set-up call lays out.
+struct TextSetup {
+    IZKRFormattedText* text = nullptr;
+    // Character text: an engine path to set the text along, or any other
+    // object (one line from (0, 0)).
+    IUnknown* layout = nullptr;
+    Trelmar::Transformation2D transformation;
+    // Past the figure's end the glyphs continue along its last segment;
+    // without it they stop at the end.
+    bool extrapolate = false;
+    LONG wrap = 0;
+};
+
+struct PlacedGlyph {
+    LONG index = 0;  // in the text
+    char16_t character = 0;
+    Trelmar::Transformation2D toText;  // ems to text space
+};
+
+class ReferenceTextLayout {
+public:
+    // The one layout routine: every set-up call makes its current text here.
+    static HRESULT LayOut(const TextSetup& setup, std::shared_ptr<ReferenceTextLayout>* out);
+
+    const std::vector<PlacedGlyph>& Glyphs() const { return m_glyphs; }
+    IZKRFormattedText* Text() const { return m_text.Get(); }
+    const Trelmar::Transformation2D& Transformation() const { return m_transformation; }
+    LONG Wrap() const { return m_wrap; }
+
+    // The paths of `kind` (zoltZKRTextPathEnumOpts) for the glyphs whose
+    // index lies in [first, last), displaced by (x, y) in text space, in
+    // drawing space; made by `engine`.
+    HRESULT MakePaths(IZKREngine* engine, LONG kind, double x, double y, LONG first, LONG last,
+                      std::vector<ComPtr<IZKRPath>>* out) const;
+
+private:
+    ComPtr<IZKRFormattedText> m_text;
+    std::vector<PlacedGlyph> m_glyphs;
+    Trelmar::Transformation2D m_transformation;
+    LONG m_wrap = 0;
+};
+
+// An enumerator over `paths` that starts again after its end.
+HRESULT CreateTextPathEnum(std::vector<ComPtr<IZKRPath>> paths, IZKRTextPathEnum** out);
+
+}  // namespace ZKR
