@@ -129,8 +129,10 @@ bool ZKRTagTextConverterAB2::RootText(zolt::Bstr* text) {
     const XMLCh* content = root->getTextContent();
     if (content != nullptr && *content != 0) {
         *text = zolt::Bstr(std::u16string_view(content));
+        // Like a failed preparation, a root text that cannot be had falls
+        // back to plain text.
         if (text->Get() == nullptr)
-            throw std::bad_alloc();
+            return false;
     }
     return true;
 }
