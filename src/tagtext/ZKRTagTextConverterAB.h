@@ -14,6 +14,7 @@
 #include "engine/persist/ZKRFTMarshaller.h"
 #include "ostrivel/ClassIds.h"
 #include "ostrivel/IZKRTagTextConverter.h"
+#include "ostrivel/IZKRTextDraw.h"
 #include "qoncore/BString.h"
 #include "tagtext/Tag.h"
 #include "xmldom/XMLDOM.h"

@@ -17,6 +17,7 @@
 #include "engine/persist/ZKRFTMarshaller.h"
 #include "ostrivel/ClassIds.h"
 #include "ostrivel/IZKRTagTextConverter.h"
+#include "ostrivel/IZKRTextDraw.h"
 #include "tagtext/Tag.h"
 #include "xmldom/SafeDOMParser.h"
 

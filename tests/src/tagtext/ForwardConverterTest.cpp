@@ -140,33 +140,40 @@ struct TextCase {
     std::u16string text;
     const char* setter;
     std::u16string expected;
+    bool parsed;  // passes the markup test and reaches the parser
 };
 
 const std::u16string kDeep255 = Repeat(u"<a>", 255) + u"x" + Repeat(u"</a>", 255);
 const std::u16string kDeep256 = Repeat(u"<a>", 256) + u"x" + Repeat(u"</a>", 256);
 
 const TextCase kTextCases[] = {
-    {"empty", u"", "FormattedText.SetPlainText", u""},
-    {"empty-element tags only", u"a<b/>c<BOL/>", "FormattedText.SetPlainText", u"a<b/>c<BOL/>"},
-    {"not well-formed", u"a</b>c", "FormattedText.SetPlainText", u"a</b>c"},
-    {"ends in </", u"abc</", "FormattedText.SetPlainText", u"abc</"},
+    {"empty", u"", "FormattedText.SetPlainText", u"", false},
+    {"empty-element tags only", u"a<b/>c<BOL/>", "FormattedText.SetPlainText", u"a<b/>c<BOL/>",
+     false},
+    {"not well-formed", u"a</b>c", "FormattedText.SetPlainText", u"a</b>c", true},
+    {"ends in </", u"abc</", "FormattedText.SetPlainText", u"abc</", true},
     {"DOCTYPE", u"<!DOCTYPE x [<!ENTITY e 'boom'>]><b>&e;</b>", "FormattedText.SetPlainText",
-     u"<!DOCTYPE x [<!ENTITY e 'boom'>]><b>&e;</b>"},
+     u"<!DOCTYPE x [<!ENTITY e 'boom'>]><b>&e;</b>", true},
     {"embedded NUL ends the parse", std::u16string(u"<b>x\0</b>", 9), "FormattedText.SetPlainText",
-     std::u16string(u"<b>x\0</b>", 9)},
+     std::u16string(u"<b>x\0</b>", 9), true},
     {"text after a NUL is not parsed", std::u16string(u"<b>x</b>\0y</c>", 14),
-     "FormattedText.SetText", u"x"},
-    {"well-formed", u"a<BOL>b<ITA> c </ITA></BOL>&amp;d", "FormattedText.SetText", u"ab c &d"},
-    {"255 deep", kDeep255, "FormattedText.SetText", u"x"},
-    {"256 deep", kDeep256, "FormattedText.SetPlainText", kDeep256},
+     "FormattedText.SetText", u"x", true},
+    {"well-formed", u"a<BOL>b<ITA> c </ITA></BOL>&amp;d", "FormattedText.SetText", u"ab c &d",
+     true},
+    {"255 deep", kDeep255, "FormattedText.SetText", u"x", true},
+    {"256 deep", kDeep256, "FormattedText.SetPlainText", kDeep256, true},
 };
 
 TEST_P(ForwardConverterTest, TextsBecomePlainTextOrTheirTextNodes) {
     for (const TextCase& c : kTextCases) {
         SCOPED_TRACE(c.name);
         record->Clear();
+        converter = MakeConverter(GetParam());
+        const int documents = factory->Documents().made;
         ComPtr<IZKRFormattedText> out;
         ASSERT_EQ(Convert(c.text, &out), S_OK);
+        if (GetParam() == Generation::First)
+            EXPECT_EQ(factory->Documents().made - documents, c.parsed ? 1 : 0);
         ASSERT_TRUE(out);
         EXPECT_THAT(Setters(), ElementsAre(c.setter));
         EXPECT_EQ(TextOf(out.Get()), c.expected);
