@@ -172,8 +172,9 @@ TEST_P(ForwardConverterTest, TextsBecomePlainTextOrTheirTextNodes) {
         const int documents = factory->Documents().made;
         ComPtr<IZKRFormattedText> out;
         ASSERT_EQ(Convert(c.text, &out), S_OK);
-        if (GetParam() == Generation::First)
+        if (GetParam() == Generation::First) {
             EXPECT_EQ(factory->Documents().made - documents, c.parsed ? 1 : 0);
+        }
         ASSERT_TRUE(out);
         EXPECT_THAT(Setters(), ElementsAre(c.setter));
         EXPECT_EQ(TextOf(out.Get()), c.expected);
