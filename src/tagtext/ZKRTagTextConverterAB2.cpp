@@ -19,8 +19,7 @@ struct XercesModuleInit {
     XercesModuleInit() {
         try {
             xercesc::XMLPlatformUtils::Initialize(xercesc::XMLUni::fgXercescDefaultLocale, nullptr,
-                                                  nullptr,
-                                                  xercesc::XMLPlatformUtils::fgMemoryManager);
+                                                  nullptr, nullptr);
             initialised = true;
         } catch (...) {
             // Parsers then fail to build, and every conversion falls back to plain text.

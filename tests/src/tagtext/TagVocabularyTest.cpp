@@ -157,6 +157,14 @@ TEST(AttributeToNumber, ConvertsOrReportsFailure) {
     EXPECT_EQ(ZKR2::AttributeToLong(attribute(u"a"), &ok), 12) << "half to even";
 }
 
+TEST(XMLChHolder, ReleasesWhatTheLibraryAllocated) {
+    ZKR2::XMLChHolder holder(xercesc::XMLString::replicate(u"fnt"));
+    xercesc::XMLString::upperCase(holder.Get());
+    EXPECT_EQ(std::u16string_view(holder.Get()), u"FNT");
+    holder.Reset(xercesc::XMLString::replicate(u"lst"));  // the first is released here
+    EXPECT_EQ(std::u16string_view(holder.Get()), u"lst");
+}
+
 TEST(ToUtf8, GivesTheBytesOfTheText) {
     EXPECT_EQ(ZKR2::ToUtf8(u""), "");
     EXPECT_EQ(ZKR2::ToUtf8(u"a\u00e9\u20ac"), "a\xc3\xa9\xe2\x82\xac");
