@@ -33,6 +33,7 @@
 #include "snapping/ZKRSnapResult.h"
 #include "snapping/ZKRSnapSystem2D.h"
 #include "snapping/ZKRSnapTangentData.h"
+#include "tagtext/ZKRTagTextConverterAB.h"
 
 #define ZOLT_FACTORY(Class) &MakeClassFactory<Class>
 #define ZOLT_NOT_BUILT nullptr
@@ -61,7 +62,7 @@ const ClassRecord kClassRecords[kModuleClassCount] = {
     {&CLSID_ZKRSymbolProfiler, u"ZKRSymbolProfiler", ThreadingBoth, Aggregation::Accepted, {}, ZOLT_FACTORY(ZKR::ZKRSymbolProfiler)},  // 14
     {&CLSID_ZKRGeometryConverterBA, u"ZKRGeometryConverterBA", ThreadingBoth, Aggregation::AcceptedNotKept, {}, ZOLT_FACTORY(ZKR::ZKRGeometryConverterBA)},  // 15
     {&CLSID_ZKRGeometryConverterAB, u"ZKRGeometryConverterAB", ThreadingBoth, Aggregation::AcceptedNotKept, {}, ZOLT_FACTORY(ZKR::ZKRGeometryConverterAB)},  // 16
-    {&CLSID_ZKRTagTextConverterAB, u"ZKRTagTextConverterAB", ThreadingBoth, Aggregation::Accepted, {}, ZOLT_NOT_BUILT},  // 17
+    {&CLSID_ZKRTagTextConverterAB, u"ZKRTagTextConverterAB", ThreadingBoth, Aggregation::Accepted, {}, ZOLT_FACTORY(ZKR::ZKRTagTextConverterAB)},  // 17
     {&CLSID_ZKRTagTextConverterRB, u"ZKRTagTextConverterRB", ThreadingBoth, Aggregation::Accepted, {}, ZOLT_NOT_BUILT},  // 18
     {&CLSID_ZKRTagTextConverterBA, u"ZKRTagTextConverterBA", ThreadingBoth, Aggregation::Accepted, {}, ZOLT_NOT_BUILT},  // 19
     {&CLSID_ZKRSymbolMarkerGraphics, u"ZKRSymbolMarkerGraphics", ThreadingBoth, Aggregation::Refused, {}, ZOLT_FACTORY(ZKR::ZKRSymbolMarkerGraphics)},  // 20

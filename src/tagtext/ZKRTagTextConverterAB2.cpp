@@ -1,0 +1,157 @@
+#include "tagtext/ZKRTagTextConverterAB2.h"
+
+#include <xercesc/dom/DOMDocument.hpp>
+#include <xercesc/util/PlatformUtils.hpp>
+#include <xercesc/util/XMLUni.hpp>
+
+#include "com/StringConversion.h"
+#include "qoncore/Variant.h"
+#include "tagtext/TagTextConvert.h"
+
+namespace ZKR2 {
+
+namespace {
+
+// The module's own hold on the XML library, here so that everything that
+// links this converter (the module and the unit tests) initialises it.
+// The library counts Initialize/Terminate pairs.
+struct XercesModuleInit {
+    XercesModuleInit() {
+        try {
+            xercesc::XMLPlatformUtils::Initialize(xercesc::XMLUni::fgXercescDefaultLocale, nullptr,
+                                                  nullptr, nullptr);
+            initialised = true;
+        } catch (...) {
+            // Parsers then fail to build, and every conversion falls back to plain text.
+        }
+    }
+    ~XercesModuleInit() {
+        if (initialised)
+            xercesc::XMLPlatformUtils::Terminate();
+    }
+    bool initialised = false;
+};
+const XercesModuleInit g_xercesModuleInit;
+
+template <class T>
+T AttributeTo(const xercesc::DOMNode* attribute, VARTYPE type, uint8_t* success) {
+    *success = 1;
+    const XMLCh* value = attribute != nullptr ? attribute->getNodeValue() : nullptr;
+    if (value == nullptr || *value == 0)
+        return T(0);
+    try {
+        Qon::Variant variant(value);
+        variant.ChangeType(type, nullptr, true);
+        return static_cast<T>(variant);
+    } catch (...) {
+        *success = 0;
+        return T(0);
+    }
+}
+
+}  // namespace
+
+double AttributeToDouble(const xercesc::DOMNode* attribute, uint8_t* success) {
+    return AttributeTo<double>(attribute, VT_R8, success);
+}
+
+LONG AttributeToLong(const xercesc::DOMNode* attribute, uint8_t* success) {
+    return AttributeTo<LONG>(attribute, VT_I4, success);
+}
+
+void XMLChHolder::Reset(XMLCh* text) noexcept {
+    if (m_text != nullptr)
+        xercesc::XMLString::release(&m_text, xercesc::XMLPlatformUtils::fgMemoryManager);
+    m_text = text;
+}
+
+std::string ToUtf8(std::u16string_view text) {
+    if (text.empty() || text.size() > static_cast<size_t>(INT32_MAX))
+        return {};
+    const int count = static_cast<int>(text.size());
+    const int size =
+        WideCharToMultiByte(CP_UTF8, 0, text.data(), count, nullptr, 0, nullptr, nullptr);
+    if (size <= 0)
+        return {};
+    std::string bytes(static_cast<size_t>(size), '\0');
+    if (WideCharToMultiByte(CP_UTF8, 0, text.data(), count, bytes.data(), size, nullptr, nullptr) !=
+        size)
+        return {};
+    return bytes;
+}
+
+ZKRTagTextConverterAB2::~ZKRTagTextConverterAB2() {
+    ClearTagStack();
+}
+
+HRESULT ZKRTagTextConverterAB2::Convert(BSTR pText, IZKRFont* piFont,
+                                        IZKRParagraphFormat* piParagraphFormat,
+                                        IZKRTextDraw* piTextDraw,
+                                        zoltZKRBlockProgression progression, LONG option,
+                                        SHORT textLinks, IZKRFormattedText** ppiFT) {
+    return ZKR::tagtext::RunConvert(*this, pText, piFont, piParagraphFormat, piTextDraw,
+                                    progression, option, textLinks, ppiFT);
+}
+
+HRESULT ZKRTagTextConverterAB2::ParseTaggedText(BSTR text) {
+    try {
+        std::u16string wrapped(ZKR::tagtext::kRootOpen);
+        wrapped += ZKR::tagtext::UpToFirstNul(text);
+        wrapped += ZKR::tagtext::kRootClose;
+        // No DTD, no external entity, nesting bounded: the text is the host's.
+        m_pParser = std::make_unique<zolt::xml::SafeDOMParser>();
+        const std::string bytes = ToUtf8(wrapped);
+        if (bytes.empty())
+            return E_FAIL;
+        return m_pParser->ParseBytes(bytes.data(), bytes.size()) ? S_OK : E_FAIL;
+    } catch (...) {
+        return E_FAIL;
+    }
+}
+
+HRESULT ZKRTagTextConverterAB2::ParseMarkup(BSTR text) {
+    if (FAILED(ParseTaggedText(text))) {
+        m_pParser.reset();
+        return S_FALSE;
+    }
+    if (m_pParser->getDocument() == nullptr) {
+        m_pParser.reset();
+        return E_FAIL;
+    }
+    return S_OK;
+}
+
+bool ZKRTagTextConverterAB2::RootText(zolt::Bstr* text) {
+    const xercesc::DOMNode* root = m_pParser->getDocument()->getFirstChild();
+    if (root == nullptr)
+        return false;
+    const XMLCh* content = root->getTextContent();
+    if (content != nullptr && *content != 0) {
+        *text = zolt::Bstr(std::u16string_view(content));
+        // Like a failed preparation, a root text that cannot be had falls
+        // back to plain text.
+        if (text->Get() == nullptr)
+            return false;
+    }
+    return true;
+}
+
+bool ZKRTagTextConverterAB2::Walk() {
+    // The document walk is not built yet: the root text stands as set.
+    return true;
+}
+
+void ZKRTagTextConverterAB2::PopTag() noexcept {
+    if (m_arrTag.empty())
+        return;
+    delete m_arrTag.back();
+    m_arrTag.pop_back();
+}
+
+void ZKRTagTextConverterAB2::ClearTagStack() noexcept {
+    for (ZKR::TagBase* tag : m_arrTag)
+        delete tag;
+    m_arrTag.clear();
+}
+
+}  // namespace ZKR2
