@@ -1,5 +1,7 @@
 #include "painting/ramps/ZKRColorArray.h"
 
+#include <algorithm>
+
 #include "engine/Results.h"
 #include "engine/persist/BlockVersion.h"
 #include "qoncore/Assert.h"
@@ -41,12 +43,30 @@ HRESULT ZKRColorArray::AppendColor(IZKRColor* pColor) {
     const HRESULT hr = pColor->Clone(copy.Put());
     if (FAILED(hr))
         return hr;
+    return AdoptColor(std::move(copy));
+}
+
+HRESULT ZKRColorArray::AdoptColor(ComPtr<IZKRColor> made) {
+    ZOLT_CHECK_POINTER(made.Get());
+    if (m_colors.size() >= size_t(c_MaxColorCount)) {
+        ZOLT_REPORT("Size limit exceded.");
+        return E_BOUNDS;
+    }
     try {
-        m_colors.push_back(std::move(copy));
+        m_colors.push_back(std::move(made));
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
     }
     SetDirty();
+    return S_OK;
+}
+
+HRESULT ZKRColorArray::Reserve(size_t count) {
+    try {
+        m_colors.reserve(std::min(count, size_t(c_MaxColorCount)));
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
     return S_OK;
 }
 

@@ -29,6 +29,12 @@ public:
     HRESULT GetColorAt(int index, IZKRColor** ppColor) override;
     HRESULT AppendColor(IZKRColor* pColor) override;
 
+    // The ramps' own append: the array takes `made`, a colour no one else
+    // holds, without the copy AppendColor makes of a caller's colour.
+    HRESULT AdoptColor(ComPtr<IZKRColor> made);
+    // Room for `count` colours in all (capped at the most an array holds).
+    HRESULT Reserve(size_t count);
+
     // IPersistStream
     HRESULT GetClassID(CLSID* pClassID) override;
     HRESULT Load(IStream* pStm) override;
