@@ -6,6 +6,7 @@
 // at every few colours and at both ends of the part, the words between
 // interpolated, and an interval split wherever the exact conversion of its
 // midpoint strays from the interpolation by more than half an 8-bit level.
+// The engine's array keeps such colours packed.
 // Parts of other kinds are made colour by colour exactly as ColorAt does.
 #include <algorithm>
 #include <cmath>
@@ -13,6 +14,7 @@
 
 #include "engine/color/ColorBase.h"
 #include "engine/color/ColorModel.h"
+#include "painting/ramps/ZKRColorArray.h"
 #include "painting/ramps/ZKRContinuousColorRamp.h"
 
 namespace ZKR {
@@ -169,7 +171,10 @@ HRESULT ZKRContinuousColorRamp::CreateColorsPrepared(int nColors,
     std::vector<double> ts;
     std::vector<std::array<uint16_t, 4>> labs;
     std::vector<ColorModel::Rgb16> rgbs;
+    ZKRColorArray* const own = dynamic_cast<ZKRColorArray*>(colors);
     const auto append = [&](const ColorModel::ColorData& data, IZKRColorSpace* space) {
+        if (own)
+            return own->AdoptData(data, space);
         ComPtr<IZKRColor> made;
         const HRESULT hr = CreateDataColor(data, space, made.Put());
         if (FAILED(hr))

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/Results.h"
+#include "engine/color/ColorBase.h"
 #include "engine/persist/BlockVersion.h"
 #include "qoncore/Assert.h"
 #include "qoncore/Stream.h"
@@ -15,6 +16,7 @@ constexpr int16_t c_Version = 1;
 
 HRESULT ZKRColorArray::RemoveAll() {
     m_colors.clear();
+    m_spaces.clear();
     return S_OK;
 }
 
@@ -30,7 +32,23 @@ HRESULT ZKRColorArray::GetColorAt(int index, IZKRColor** ppColor) {
         ZOLT_REPORT("index is out of range.");
         return E_INVALIDARG;
     }
-    return m_colors[uint32_t(index)].CopyTo(ppColor);
+    ComPtr<IZKRColor> color;
+    const HRESULT hr = ColorOf(uint32_t(index), &color);
+    *ppColor = color.Detach();
+    return hr;
+}
+
+HRESULT ZKRColorArray::ColorOf(size_t index, ComPtr<IZKRColor>* color) {
+    std::lock_guard<std::mutex> lock(m_making);
+    Entry& entry = m_colors[index];
+    if (!entry.color) {
+        const HRESULT hr =
+            CreateDataColor(entry.data, m_spaces[entry.space].Get(), entry.color.Put());
+        if (FAILED(hr))
+            return hr;
+    }
+    *color = entry.color;
+    return S_OK;
 }
 
 HRESULT ZKRColorArray::AppendColor(IZKRColor* pColor) {
@@ -48,12 +66,35 @@ HRESULT ZKRColorArray::AppendColor(IZKRColor* pColor) {
 
 HRESULT ZKRColorArray::AdoptColor(ComPtr<IZKRColor> made) {
     ZOLT_CHECK_POINTER(made.Get());
+    Entry entry;
+    entry.color = std::move(made);
+    return Append(std::move(entry));
+}
+
+HRESULT ZKRColorArray::AdoptData(const ColorModel::ColorData& data, IZKRColorSpace* space) {
+    if (!ColorModel::IsDataModel(data.model))
+        return E_INVALIDARG;
+    Entry entry;
+    entry.data = data;
+    // A ramp's colours come in runs of one space: only a change adds one.
+    if (m_spaces.empty() || m_spaces.back().Get() != space) {
+        try {
+            m_spaces.emplace_back(space);
+        } catch (const std::bad_alloc&) {
+            return E_OUTOFMEMORY;
+        }
+    }
+    entry.space = uint32_t(m_spaces.size() - 1);
+    return Append(std::move(entry));
+}
+
+HRESULT ZKRColorArray::Append(Entry entry) {
     if (m_colors.size() >= size_t(c_MaxColorCount)) {
         ZOLT_REPORT("Size limit exceded.");
         return E_BOUNDS;
     }
     try {
-        m_colors.push_back(std::move(made));
+        m_colors.push_back(std::move(entry));
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
     }
@@ -80,8 +121,12 @@ HRESULT ZKRColorArray::Save(IStream* pStm, BOOL fClearDirty) {
     HRESULT hr = Qon::QonStreamWrite(pStm, c_Version);
     if (SUCCEEDED(hr))
         hr = Qon::QonStreamWrite(pStm, uint32_t(m_colors.size()));
-    for (size_t i = 0; SUCCEEDED(hr) && i < m_colors.size(); ++i)
-        hr = Qon::SaveObject(pStm, m_colors[i].Get(), fClearDirty);
+    for (size_t i = 0; SUCCEEDED(hr) && i < m_colors.size(); ++i) {
+        ComPtr<IZKRColor> color;
+        hr = ColorOf(i, &color);
+        if (SUCCEEDED(hr))
+            hr = Qon::SaveObject(pStm, color.Get(), fClearDirty);
+    }
     return SaveCompleted(hr, fClearDirty);
 }
 
@@ -91,6 +136,7 @@ HRESULT ZKRColorArray::Load(IStream* pStm) {
     if (FAILED(hr))
         return hr;
     m_colors.clear();
+    m_spaces.clear();
     uint32_t count = 0;
     hr = Qon::QonStreamReadExact(pStm, &count);
     if (FAILED(hr))
@@ -105,8 +151,10 @@ HRESULT ZKRColorArray::Load(IStream* pStm) {
         // A stored "no colour" would hand out a null colour as a success.
         if (!color)
             return E_FAIL;
+        Entry entry;
+        entry.color = std::move(color);
         try {
-            m_colors.push_back(std::move(color));
+            m_colors.push_back(std::move(entry));
         } catch (const std::bad_alloc&) {
             return E_OUTOFMEMORY;
         }

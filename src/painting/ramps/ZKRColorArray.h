@@ -1,8 +1,13 @@
 // The colour array: an ordered, persistable list of colours that every
-// colour ramp hands out.
+// colour ramp hands out. A ramp's own colours are kept packed, as their words
+// and the index of their space; the colour object of such an entry is made
+// the first time it is asked for and handed out itself from then on.
 #pragma once
 
+#include <mutex>
 #include <vector>
+
+#include "engine/color/ColorModel.h"
 
 #include "base/Implements.h"
 #include "engine/persist/ZKRClone.h"
@@ -32,6 +37,9 @@ public:
     // The ramps' own append: the array takes `made`, a colour no one else
     // holds, without the copy AppendColor makes of a caller's colour.
     HRESULT AdoptColor(ComPtr<IZKRColor> made);
+    // The ramps' packed append: a colour of a data model with these words
+    // in `space`, made as a colour object only when asked for.
+    HRESULT AdoptData(const ColorModel::ColorData& data, IZKRColorSpace* space);
     // Room for `count` colours in all (capped at the most an array holds).
     HRESULT Reserve(size_t count);
 
@@ -41,7 +49,20 @@ public:
     HRESULT Save(IStream* pStm, BOOL fClearDirty) override;
 
 private:
-    std::vector<ComPtr<IZKRColor>> m_colors;
+    struct Entry {
+        ComPtr<IZKRColor> color;  // null until a packed entry is asked for
+        ColorModel::ColorData data;
+        uint32_t space = 0;  // index into m_spaces
+    };
+
+    HRESULT Append(Entry entry);
+    // The colour of entry `index`, made from its words on first use.
+    HRESULT ColorOf(size_t index, ComPtr<IZKRColor>* color);
+
+    std::vector<Entry> m_colors;
+    std::vector<ComPtr<IZKRColorSpace>> m_spaces;  // of the packed entries
+    // Guards the making of packed entries' colours by concurrent readers.
+    std::mutex m_making;
 };
 
 }  // namespace ZKR

@@ -91,8 +91,8 @@ Compared Compare(const std::vector<ComPtr<IZKRColor>>& batch,
         int step = 0;
         for (size_t k = 0; k < 3; ++k) {
             const int d = std::abs(int(w1[k]) - int(w2[k]));
-            const int b = std::abs(int(ZKR::ColorModel::ToByte(w1[k])) -
-                                   int(ZKR::ColorModel::ToByte(w2[k])));
+            const int b =
+                std::abs(int(ZKR::ColorModel::ToByte(w1[k])) - int(ZKR::ColorModel::ToByte(w2[k])));
             EXPECT_LE(d, 257) << k;
             step = std::max(step, b);
         }
