@@ -42,6 +42,63 @@ struct PreparedPart {
     ComPtr<IZKRColorSpace> space;
 };
 
+// Hue cosines and sines are stepped by rotation from an exact anchor this
+// often; a colour whose stepped hue strays from its own, or whose a or b
+// lands this near a word boundary, is evaluated exactly instead, so that no
+// word differs from the exact blend.
+constexpr size_t c_RotationAnchor = 32;
+constexpr double c_MaxHueStray = 1e-13;
+constexpr double c_WordMargin = 1e-7;
+
+bool NearWordBoundary(double cosH, double sinH, double chroma) {
+    for (double v : {cosH, sinH}) {
+        const double x = (v * chroma + 128.0) * 257.0 + 0.5;
+        if (x > 0.5 && x < 65536.0) {
+            const double frac = x - double(int32_t(x));
+            if (frac < c_WordMargin || frac > 1.0 - c_WordMargin)
+                return true;
+        }
+    }
+    return false;
+}
+
+// The Lab words of a polar part at the fractions `ts`.
+void LabPolarRun(const Ramps::LabPolarEnds& e, const std::vector<double>& ts,
+                 std::vector<std::array<uint16_t, 4>>* labs) {
+    const size_t m = ts.size();
+    labs->resize(m);
+    if (m == 0)
+        return;
+    const double first = Ramps::LabPolarHue(e, ts[0]);
+    const double step = m > 1 ? (Ramps::LabPolarHue(e, ts[m - 1]) - first) / double(m - 1) : 0.0;
+    const double cosStep = std::cos(step), sinStep = std::sin(step);
+    double cosH = 0.0, sinH = 0.0, anchor = 0.0;
+    for (size_t j = 0; j < m; ++j) {
+        const double t = ts[j];
+        const double h = Ramps::LabPolarHue(e, t);
+        const size_t k = j % c_RotationAnchor;
+        bool exact = k == 0;
+        if (!exact) {
+            const double c = cosH * cosStep - sinH * sinStep;
+            sinH = sinH * cosStep + cosH * sinStep;
+            cosH = c;
+            const double chroma = e.c2 * t + e.c1 * (1.0 - t);
+            exact = std::fabs(anchor + double(k) * step - h) > c_MaxHueStray ||
+                    NearWordBoundary(cosH, sinH, chroma);
+        }
+        if (exact) {
+            cosH = std::cos(h);
+            sinH = std::sin(h);
+            if (k == 0)
+                anchor = h;
+            else
+                // Back on the exact values; the next steps continue from them.
+                anchor = h - double(k) * step;
+        }
+        (*labs)[j] = Ramps::LabPolarWith(e, t, cosH, sinH);
+    }
+}
+
 // The exact RGB words of `lab` at `j`, kept in `rgb`.
 HRESULT ExactRgb(const std::vector<std::array<uint16_t, 4>>& lab, size_t j,
                  const ColorModel::ConversionSettings& cm, std::vector<ColorModel::Rgb16>* rgb) {
@@ -218,9 +275,7 @@ HRESULT ZKRContinuousColorRamp::CreateColorsPrepared(int nColors,
             }
             return S_OK;
         }
-        labs.clear();
-        for (double t : ts)
-            labs.push_back(Ramps::LabPolarAt(p.ends, t));
+        LabPolarRun(p.ends, ts, &labs);
         const bool sparse = p.model == zoltZKRColorSpaceRGB;
         if (sparse) {
             hr = SparseRgbFromLab(labs, cm, &rgbs);

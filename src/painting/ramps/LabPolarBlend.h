@@ -72,15 +72,26 @@ inline uint16_t Round16(double x) {
     return uint16_t(int32_t(r));
 }
 
-// The Lab words L, a, b and alpha at fraction t.
-inline std::array<uint16_t, 4> LabPolarAt(const LabPolarEnds& e, double t) {
-    const double h = e.h2 * t + e.h1 * (1.0 - t);
+// The hue at fraction t.
+inline double LabPolarHue(const LabPolarEnds& e, double t) {
+    return e.h2 * t + e.h1 * (1.0 - t);
+}
+
+// The Lab words L, a, b and alpha at fraction t, given the cosine and sine
+// of its hue.
+inline std::array<uint16_t, 4> LabPolarWith(const LabPolarEnds& e, double t, double cosH,
+                                            double sinH) {
     const double c = e.c2 * t + e.c1 * (1.0 - t);
     const double L = e.L2 * t + e.L1 * (1.0 - t);
     const double f = e.f2 * t + e.f1 * (1.0 - t);
-    return {TruncClamp16(L / 100.0 * 65535.0 + 0.5),
-            TruncClamp16((std::cos(h) * c + 128.0) * 257.0 + 0.5),
-            TruncClamp16((std::sin(h) * c + 128.0) * 257.0 + 0.5), Round16(f)};
+    return {TruncClamp16(L / 100.0 * 65535.0 + 0.5), TruncClamp16((cosH * c + 128.0) * 257.0 + 0.5),
+            TruncClamp16((sinH * c + 128.0) * 257.0 + 0.5), Round16(f)};
+}
+
+// The Lab words L, a, b and alpha at fraction t.
+inline std::array<uint16_t, 4> LabPolarAt(const LabPolarEnds& e, double t) {
+    const double h = LabPolarHue(e, t);
+    return LabPolarWith(e, t, std::cos(h), std::sin(h));
 }
 
 }  // namespace ZKR::Ramps

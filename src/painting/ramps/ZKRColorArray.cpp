@@ -74,18 +74,28 @@ HRESULT ZKRColorArray::AdoptColor(ComPtr<IZKRColor> made) {
 HRESULT ZKRColorArray::AdoptData(const ColorModel::ColorData& data, IZKRColorSpace* space) {
     if (!ColorModel::IsDataModel(data.model))
         return E_INVALIDARG;
-    Entry entry;
-    entry.data = data;
-    // A ramp's colours come in runs of one space: only a change adds one.
-    if (m_spaces.empty() || m_spaces.back().Get() != space) {
-        try {
-            m_spaces.emplace_back(space);
-        } catch (const std::bad_alloc&) {
-            return E_OUTOFMEMORY;
-        }
+    if (m_colors.size() >= size_t(c_MaxColorCount)) {
+        ZOLT_REPORT("Size limit exceded.");
+        return E_BOUNDS;
     }
-    entry.space = uint32_t(m_spaces.size() - 1);
-    return Append(std::move(entry));
+    try {
+        // A ramp's colours come in runs of one space: only a change adds one.
+        if (m_spaces.empty() || m_spaces.back().Get() != space)
+            m_spaces.emplace_back(space);
+        Entry& entry = m_colors.emplace_back();
+        entry.data = data;
+        entry.space = uint32_t(m_spaces.size() - 1);
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
+    MarkAppended();
+    return S_OK;
+}
+
+void ZKRColorArray::MarkAppended() {
+    // Most appends find the array dirty already.
+    if (!Dirty())
+        SetDirty();
 }
 
 HRESULT ZKRColorArray::Append(Entry entry) {
@@ -98,7 +108,7 @@ HRESULT ZKRColorArray::Append(Entry entry) {
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
     }
-    SetDirty();
+    MarkAppended();
     return S_OK;
 }
 

@@ -56,6 +56,7 @@ private:
     };
 
     HRESULT Append(Entry entry);
+    void MarkAppended();
     // The colour of entry `index`, made from its words on first use.
     HRESULT ColorOf(size_t index, ComPtr<IZKRColor>* color);
 
