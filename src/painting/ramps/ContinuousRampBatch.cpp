@@ -50,16 +50,13 @@ constexpr size_t c_RotationAnchor = 32;
 constexpr double c_MaxHueStray = 1e-13;
 constexpr double c_WordMargin = 1e-7;
 
-bool NearWordBoundary(double cosH, double sinH, double chroma) {
-    for (double v : {cosH, sinH}) {
-        const double x = (v * chroma + 128.0) * 257.0 + 0.5;
-        if (x > 0.5 && x < 65536.0) {
-            const double frac = x - double(int32_t(x));
-            if (frac < c_WordMargin || frac > 1.0 - c_WordMargin)
-                return true;
-        }
-    }
-    return false;
+// Whether an a or b axis lies so near a word boundary that the rounding of a
+// stepped sine or cosine could move it across.
+bool NearWordBoundary(double axis) {
+    if (!(axis > 0.5 && axis < 65536.0))
+        return false;  // clamped whichever side it falls
+    const double frac = axis - double(int32_t(axis));
+    return frac < c_WordMargin || frac > 1.0 - c_WordMargin;
 }
 
 // The Lab words of a polar part at the fractions `ts`.
@@ -77,25 +74,24 @@ void LabPolarRun(const Ramps::LabPolarEnds& e, const std::vector<double>& ts,
         const double t = ts[j];
         const double h = Ramps::LabPolarHue(e, t);
         const size_t k = j % c_RotationAnchor;
-        bool exact = k == 0;
-        if (!exact) {
+        if (k != 0) {
             const double c = cosH * cosStep - sinH * sinStep;
             sinH = sinH * cosStep + cosH * sinStep;
             cosH = c;
-            const double chroma = e.c2 * t + e.c1 * (1.0 - t);
-            exact = std::fabs(anchor + double(k) * step - h) > c_MaxHueStray ||
-                    NearWordBoundary(cosH, sinH, chroma);
+            const double chroma = Ramps::LabPolarChroma(e, t);
+            const double axisA = Ramps::LabPolarAxis(cosH, chroma);
+            const double axisB = Ramps::LabPolarAxis(sinH, chroma);
+            if (!(std::fabs(anchor + double(k) * step - h) > c_MaxHueStray) &&
+                !NearWordBoundary(axisA) && !NearWordBoundary(axisB)) {
+                (*labs)[j] = Ramps::LabPolarWith(e, t, axisA, axisB);
+                continue;
+            }
         }
-        if (exact) {
-            cosH = std::cos(h);
-            sinH = std::sin(h);
-            if (k == 0)
-                anchor = h;
-            else
-                // Back on the exact values; the next steps continue from them.
-                anchor = h - double(k) * step;
-        }
-        (*labs)[j] = Ramps::LabPolarWith(e, t, cosH, sinH);
+        // Exact, and the next steps continue from the exact values.
+        cosH = std::cos(h);
+        sinH = std::sin(h);
+        anchor = h - double(k) * step;
+        (*labs)[j] = Ramps::LabPolarAt(e, t);
     }
 }
 
@@ -228,15 +224,21 @@ HRESULT ZKRContinuousColorRamp::CreateColorsPrepared(int nColors,
     std::vector<double> ts;
     std::vector<std::array<uint16_t, 4>> labs;
     std::vector<ColorModel::Rgb16> rgbs;
+    std::vector<ColorModel::ColorData> made;
     ZKRColorArray* const own = dynamic_cast<ZKRColorArray*>(colors);
-    const auto append = [&](const ColorModel::ColorData& data, IZKRColorSpace* space) {
+    // Hands the colours in `made` to the array.
+    const auto append = [&](IZKRColorSpace* space) -> HRESULT {
         if (own)
-            return own->AdoptData(data, space);
-        ComPtr<IZKRColor> made;
-        const HRESULT hr = CreateDataColor(data, space, made.Put());
-        if (FAILED(hr))
-            return hr;
-        return Ramps::AppendMade(colors, std::move(made));
+            return own->AdoptData(made, space);
+        for (const ColorModel::ColorData& data : made) {
+            ComPtr<IZKRColor> color;
+            HRESULT hr = CreateDataColor(data, space, color.Put());
+            if (SUCCEEDED(hr))
+                hr = Ramps::AppendMade(colors, std::move(color));
+            if (FAILED(hr))
+                return hr;
+        }
+        return S_OK;
     };
     // Makes the colours of part `index` at the fractions in ts.
     const auto flush = [&](size_t index) -> HRESULT {
@@ -258,8 +260,10 @@ HRESULT ZKRContinuousColorRamp::CreateColorsPrepared(int nColors,
             }
             return S_OK;
         }
+        made.resize(ts.size());
         if (p.kind == PreparedPart::Components) {
-            for (double t : ts) {
+            for (size_t j = 0; j < ts.size(); ++j) {
+                const double t = ts[j];
                 ColorModel::ColorData data = p.base;
                 for (int i = 0; i < 4; ++i) {
                     const double v = p.to[i] * t + p.from[i] * (1.0 - t) + 0.5;
@@ -269,11 +273,9 @@ HRESULT ZKRContinuousColorRamp::CreateColorsPrepared(int nColors,
                         data.words[size_t(i)] = uint16_t(v);
                 }
                 ColorModel::Normalize(&data);
-                hr = append(data, p.space.Get());
-                if (FAILED(hr))
-                    return hr;
+                made[j] = data;
             }
-            return S_OK;
+            return append(p.space.Get());
         }
         LabPolarRun(p.ends, ts, &labs);
         const bool sparse = p.model == zoltZKRColorSpaceRGB;
@@ -297,12 +299,11 @@ HRESULT ZKRContinuousColorRamp::CreateColorsPrepared(int nColors,
                     return hr;
                 data = converted;
             }
-            ColorModel::Normalize(&data);
-            hr = append(data, p.space.Get());
-            if (FAILED(hr))
-                return hr;
+            if (p.model != zoltZKRColorSpaceLab && p.model != zoltZKRColorSpaceRGB)
+                ColorModel::Normalize(&data);
+            made[j] = data;
         }
-        return S_OK;
+        return append(p.space.Get());
     };
 
     size_t index = 0;

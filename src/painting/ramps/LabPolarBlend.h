@@ -77,21 +77,31 @@ inline double LabPolarHue(const LabPolarEnds& e, double t) {
     return e.h2 * t + e.h1 * (1.0 - t);
 }
 
-// The Lab words L, a, b and alpha at fraction t, given the cosine and sine
-// of its hue.
-inline std::array<uint16_t, 4> LabPolarWith(const LabPolarEnds& e, double t, double cosH,
-                                            double sinH) {
-    const double c = e.c2 * t + e.c1 * (1.0 - t);
+// The chroma at fraction t.
+inline double LabPolarChroma(const LabPolarEnds& e, double t) {
+    return e.c2 * t + e.c1 * (1.0 - t);
+}
+
+// The a or b word before it is cut to 16 bits, from the cosine or sine of
+// the hue and the chroma.
+inline double LabPolarAxis(double cosOrSin, double chroma) {
+    return (cosOrSin * chroma + 128.0) * 257.0 + 0.5;
+}
+
+// The Lab words L, a, b and alpha at fraction t, given the a and b axes.
+inline std::array<uint16_t, 4> LabPolarWith(const LabPolarEnds& e, double t, double axisA,
+                                            double axisB) {
     const double L = e.L2 * t + e.L1 * (1.0 - t);
     const double f = e.f2 * t + e.f1 * (1.0 - t);
-    return {TruncClamp16(L / 100.0 * 65535.0 + 0.5), TruncClamp16((cosH * c + 128.0) * 257.0 + 0.5),
-            TruncClamp16((sinH * c + 128.0) * 257.0 + 0.5), Round16(f)};
+    return {TruncClamp16(L / 100.0 * 65535.0 + 0.5), TruncClamp16(axisA), TruncClamp16(axisB),
+            Round16(f)};
 }
 
 // The Lab words L, a, b and alpha at fraction t.
 inline std::array<uint16_t, 4> LabPolarAt(const LabPolarEnds& e, double t) {
     const double h = LabPolarHue(e, t);
-    return LabPolarWith(e, t, std::cos(h), std::sin(h));
+    const double c = LabPolarChroma(e, t);
+    return LabPolarWith(e, t, LabPolarAxis(std::cos(h), c), LabPolarAxis(std::sin(h), c));
 }
 
 }  // namespace ZKR::Ramps

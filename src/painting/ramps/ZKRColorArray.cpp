@@ -71,10 +71,17 @@ HRESULT ZKRColorArray::AdoptColor(ComPtr<IZKRColor> made) {
     return Append(std::move(entry));
 }
 
-HRESULT ZKRColorArray::AdoptData(const ColorModel::ColorData& data, IZKRColorSpace* space) {
-    if (!ColorModel::IsDataModel(data.model))
-        return E_INVALIDARG;
-    if (m_colors.size() >= size_t(c_MaxColorCount)) {
+HRESULT ZKRColorArray::AdoptData(std::span<const ColorModel::ColorData> data,
+                                 IZKRColorSpace* space) {
+    if (data.empty())
+        return S_OK;
+    zoltZKRColorSpaceType checked = zoltZKRColorSpaceType(0);
+    for (const ColorModel::ColorData& d : data) {
+        if (d.model != checked && !ColorModel::IsDataModel(d.model))
+            return E_INVALIDARG;
+        checked = d.model;
+    }
+    if (data.size() > size_t(c_MaxColorCount) - m_colors.size()) {
         ZOLT_REPORT("Size limit exceded.");
         return E_BOUNDS;
     }
@@ -82,9 +89,14 @@ HRESULT ZKRColorArray::AdoptData(const ColorModel::ColorData& data, IZKRColorSpa
         // A ramp's colours come in runs of one space: only a change adds one.
         if (m_spaces.empty() || m_spaces.back().Get() != space)
             m_spaces.emplace_back(space);
-        Entry& entry = m_colors.emplace_back();
-        entry.data = data;
-        entry.space = uint32_t(m_spaces.size() - 1);
+        const uint32_t spaceIndex = uint32_t(m_spaces.size() - 1);
+        const size_t first = m_colors.size();
+        m_colors.resize(first + data.size());
+        for (size_t i = 0; i < data.size(); ++i) {
+            Entry& entry = m_colors[first + i];
+            entry.data = data[i];
+            entry.space = spaceIndex;
+        }
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
     }

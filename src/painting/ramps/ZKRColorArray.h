@@ -5,6 +5,7 @@
 #pragma once
 
 #include <mutex>
+#include <span>
 #include <vector>
 
 #include "engine/color/ColorModel.h"
@@ -37,9 +38,11 @@ public:
     // The ramps' own append: the array takes `made`, a colour no one else
     // holds, without the copy AppendColor makes of a caller's colour.
     HRESULT AdoptColor(ComPtr<IZKRColor> made);
-    // The ramps' packed append: a colour of a data model with these words
-    // in `space`, made as a colour object only when asked for.
-    HRESULT AdoptData(const ColorModel::ColorData& data, IZKRColorSpace* space);
+    // The ramps' packed append: colours of data models with these words in
+    // `space`, each made as a colour object only when asked for. None is
+    // appended when one is refused (E_INVALIDARG for a model without data,
+    // E_BOUNDS past the most an array holds).
+    HRESULT AdoptData(std::span<const ColorModel::ColorData> data, IZKRColorSpace* space);
     // Room for `count` colours in all (capped at the most an array holds).
     HRESULT Reserve(size_t count);
 
