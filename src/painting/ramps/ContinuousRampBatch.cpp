@@ -22,7 +22,7 @@ namespace ZKR {
 namespace {
 
 // Exact conversions at least this often along a sparsely converted part.
-constexpr size_t c_ExactStride = 16;
+constexpr size_t c_ExactStride = 128;
 // The most an interpolated word may stray from the exact one at a checked
 // midpoint: half of one 8-bit level.
 constexpr double c_MaxStray = 257.0 / 2.0;
@@ -105,28 +105,49 @@ uint16_t Lerp16(uint16_t a, uint16_t b, double f) {
     return uint16_t(std::floor(a + (double(b) - double(a)) * f + 0.5));
 }
 
-// Fills rgb strictly between i0 and i1, whose exact words are known.
-HRESULT Refine(const std::vector<std::array<uint16_t, 4>>& lab, size_t i0, size_t i1,
+// Whether the exact words at j stray from the line between i0 and i1.
+bool Strays(const std::vector<ColorModel::Rgb16>& rgb, size_t i0, size_t i1, size_t j) {
+    const ColorModel::Rgb16 a = rgb[i0], b = rgb[i1], e = rgb[j];
+    const double f = double(j - i0) / double(i1 - i0);
+    const auto stray = [f](uint16_t x, uint16_t y, uint16_t exact) {
+        return std::fabs(x + (double(y) - double(x)) * f - exact) > c_MaxStray;
+    };
+    return stray(a.r, b.r, e.r) || stray(a.g, b.g, e.g) || stray(a.b, b.b, e.b);
+}
+
+// Fills rgb strictly between i0 and i1, whose exact words are known (and
+// the midpoint's too when midKnown). An interval is taken as straight when
+// its midpoint and, in one longer than 3, both quarter points lie on the
+// line: a gamut clip between two checked points would otherwise go unseen.
+HRESULT Refine(const std::vector<std::array<uint16_t, 4>>& lab, size_t i0, size_t i1, bool midKnown,
                const ColorModel::ConversionSettings& cm, std::vector<ColorModel::Rgb16>* rgb) {
     if (i1 - i0 < 2)
         return S_OK;
     const size_t m = i0 + (i1 - i0) / 2;
-    HRESULT hr = ExactRgb(lab, m, cm, rgb);
+    HRESULT hr = midKnown ? S_OK : ExactRgb(lab, m, cm, rgb);
     if (FAILED(hr))
         return hr;
-    const ColorModel::Rgb16 a = (*rgb)[i0], b = (*rgb)[i1], e = (*rgb)[m];
-    const double f = double(m - i0) / double(i1 - i0);
-    const auto stray = [f](uint16_t x, uint16_t y, uint16_t exact) {
-        return std::fabs(x + (double(y) - double(x)) * f - exact) > c_MaxStray;
-    };
-    if (stray(a.r, b.r, e.r) || stray(a.g, b.g, e.g) || stray(a.b, b.b, e.b)) {
-        hr = Refine(lab, i0, m, cm, rgb);
+    bool straight = !Strays(*rgb, i0, i1, m);
+    bool quartersKnown = false;
+    const size_t q1 = i0 + (m - i0) / 2, q3 = m + (i1 - m) / 2;
+    if (straight && m - i0 >= 2) {
+        hr = ExactRgb(lab, q1, cm, rgb);
         if (SUCCEEDED(hr))
-            hr = Refine(lab, m, i1, cm, rgb);
+            hr = ExactRgb(lab, q3, cm, rgb);
+        if (FAILED(hr))
+            return hr;
+        quartersKnown = true;
+        straight = !Strays(*rgb, i0, i1, q1) && !Strays(*rgb, i0, i1, q3);
+    }
+    if (!straight) {
+        hr = Refine(lab, i0, m, quartersKnown, cm, rgb);
+        if (SUCCEEDED(hr))
+            hr = Refine(lab, m, i1, quartersKnown, cm, rgb);
         return hr;
     }
+    const ColorModel::Rgb16 a = (*rgb)[i0], b = (*rgb)[i1];
     for (size_t j = i0 + 1; j < i1; ++j) {
-        if (j == m)
+        if (j == m || (quartersKnown && (j == q1 || j == q3)))
             continue;
         const double g = double(j - i0) / double(i1 - i0);
         (*rgb)[j] = {Lerp16(a.r, b.r, g), Lerp16(a.g, b.g, g), Lerp16(a.b, b.b, g)};
@@ -146,7 +167,7 @@ HRESULT SparseRgbFromLab(const std::vector<std::array<uint16_t, 4>>& lab,
         const size_t i1 = std::min(i0 + c_ExactStride, lab.size() - 1);
         hr = ExactRgb(lab, i1, cm, rgb);
         if (SUCCEEDED(hr))
-            hr = Refine(lab, i0, i1, cm, rgb);
+            hr = Refine(lab, i0, i1, false, cm, rgb);
     }
     return hr;
 }
