@@ -5,7 +5,9 @@
 #include <cstdlib>
 
 #include "RampTestSupport.h"
+#include "painting/ramps/ZKRColorArray.h"
 #include "painting/ramps/ZKRContinuousColorRamp.h"
+#include "qoncore/Stream.h"
 
 namespace {
 
@@ -149,6 +151,50 @@ TEST_F(RampBatchTest, BatchColoursAreTheArraysOwn) {
     ComPtr<IZKRColor> theirs;
     ASSERT_EQ(other->GetColorAt(3, theirs.Put()), S_OK);
     EXPECT_NE(first.Get(), theirs.Get());
+}
+
+TEST_F(RampBatchTest, PackedColoursSaveAndLoadAsTheirObjects) {
+    BuildMixedRamp();
+    ComPtr<IZKRColorArray> colors;
+    ASSERT_EQ(m_ramp->CreateColors(40, colors.Put()), S_OK);
+    ComPtr<IZKRColor> asked;  // one colour made before the save, the rest by it
+    ASSERT_EQ(colors->GetColorAt(7, asked.Put()), S_OK);
+    ComPtr<IStream> stream = NewStream();
+    ASSERT_EQ(Qon::SaveObject(stream.Get(), colors.Get()), S_OK);
+    Rewind(stream.Get());
+    ComPtr<IZKRColorArray> loaded;
+    ASSERT_EQ(Qon::LoadObjectAs<IZKRColorArray>(stream.Get(), loaded.Put()), S_OK);
+    const auto before = ColorsOf(colors.Get()), after = ColorsOf(loaded.Get());
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t i = 0; i < before.size(); ++i) {
+        EXPECT_EQ(ModelOf(after[i].Get()), ModelOf(before[i].Get())) << i;
+        EXPECT_EQ(WordsOf(after[i].Get()), WordsOf(before[i].Get())) << i;
+    }
+    EXPECT_EQ(before[7].Get(), asked.Get());
+}
+
+TEST_F(RampBatchTest, PackedAppendRefusesWholeBatchesItCannotTake) {
+    ComPtr<IZKRColorArray> colors = Create<IZKRColorArray>(CLSID_ZKRColorArray);
+    auto* own = static_cast<ZKR::ZKRColorArray*>(colors.Get());
+    ZKR::ColorModel::ColorData lab;
+    lab.model = zoltZKRColorSpaceLab;
+    lab.words = {1, 2, 3, 4};
+    std::vector<ZKR::ColorModel::ColorData> data(3, lab);
+    data[2].model = zoltZKRColorSpaceType(0);  // no data model
+    EXPECT_EQ(own->AdoptData(data, EngineSpace(zoltZKRColorSpaceLab).Get()), E_INVALIDARG);
+    std::vector<ZKR::ColorModel::ColorData> full(ZKR::ZKRColorArray::c_MaxColorCount, lab);
+    ASSERT_EQ(own->AdoptData(full, EngineSpace(zoltZKRColorSpaceLab).Get()), S_OK);
+    ExpectReport("Size limit exceded.");
+    EXPECT_EQ(own->AdoptData(std::span(full).first(1), nullptr), E_BOUNDS);
+    int count = 0;
+    ASSERT_EQ(colors->get_Count(&count), S_OK);
+    EXPECT_EQ(count, ZKR::ZKRColorArray::c_MaxColorCount);
+    ComPtr<IZKRColor> last;
+    ASSERT_EQ(colors->GetColorAt(count - 1, last.Put()), S_OK);
+    EXPECT_EQ(WordsOf(last.Get()), (std::array<uint16_t, 4>{1, 2, 3, 4}));
+    ComPtr<IZKRColorSpace> space;
+    ASSERT_EQ(last->get_ColorSpace(space.Put()), S_OK);
+    EXPECT_EQ(space.Get(), EngineSpace(zoltZKRColorSpaceLab).Get());
 }
 
 }  // namespace
