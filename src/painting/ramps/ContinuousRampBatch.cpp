@@ -285,7 +285,8 @@ HRESULT ZKRContinuousColorRamp::CreateColorsPrepared(int nColors,
         if (p.kind == PreparedPart::Components) {
             for (size_t j = 0; j < ts.size(); ++j) {
                 const double t = ts[j];
-                ColorModel::ColorData data = p.base;
+                ColorModel::ColorData& data = made[j];
+                data = p.base;
                 for (int i = 0; i < 4; ++i) {
                     const double v = p.to[i] * t + p.from[i] * (1.0 - t) + 0.5;
                     if (p.bytes)
@@ -294,7 +295,6 @@ HRESULT ZKRContinuousColorRamp::CreateColorsPrepared(int nColors,
                         data.words[size_t(i)] = uint16_t(v);
                 }
                 ColorModel::Normalize(&data);
-                made[j] = data;
             }
             return append(p.space.Get());
         }
@@ -305,24 +305,28 @@ HRESULT ZKRContinuousColorRamp::CreateColorsPrepared(int nColors,
             if (FAILED(hr))
                 return hr;
         }
+        // Written in place: a colour assembled on the stack and copied would
+        // be read back before its parts are stored.
         for (size_t j = 0; j < labs.size(); ++j) {
-            ColorModel::ColorData data;
-            data.model = zoltZKRColorSpaceLab;
-            data.words = labs[j];
+            ColorModel::ColorData& data = made[j];
+            data.bytes = {0, 0, 0, 0};
+            data.cmykAlpha = 0xFFFF;
             if (sparse) {
                 const ColorModel::Rgb16 c = rgbs[j];
                 data.model = zoltZKRColorSpaceRGB;
                 data.words = {c.r, c.g, c.b, labs[j][3]};
-            } else if (p.model != zoltZKRColorSpaceLab) {
+                continue;
+            }
+            data.model = zoltZKRColorSpaceLab;
+            data.words = labs[j];
+            if (p.model != zoltZKRColorSpaceLab) {
                 ColorModel::ColorData converted;
                 hr = ColorModel::Convert(data, p.model, cm, &converted);
                 if (FAILED(hr))
                     return hr;
                 data = converted;
-            }
-            if (p.model != zoltZKRColorSpaceLab && p.model != zoltZKRColorSpaceRGB)
                 ColorModel::Normalize(&data);
-            made[j] = data;
+            }
         }
         return append(p.space.Get());
     };
