@@ -1,6 +1,7 @@
 #include "painting/ramps/ZKRColorArray.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "engine/Results.h"
 #include "engine/color/ColorBase.h"
@@ -14,9 +15,14 @@ namespace {
 constexpr int16_t c_Version = 1;
 }
 
-HRESULT ZKRColorArray::RemoveAll() {
+void ZKRColorArray::Clear() {
     m_colors.clear();
-    m_spaces.clear();
+    m_data.clear();
+    m_runs.clear();
+}
+
+HRESULT ZKRColorArray::RemoveAll() {
+    Clear();
     return S_OK;
 }
 
@@ -40,14 +46,21 @@ HRESULT ZKRColorArray::GetColorAt(int index, IZKRColor** ppColor) {
 
 HRESULT ZKRColorArray::ColorOf(size_t index, ComPtr<IZKRColor>* color) {
     std::lock_guard<std::mutex> lock(m_making);
-    Entry& entry = m_colors[index];
-    if (!entry.color) {
+    ComPtr<IZKRColor>& made = m_colors[index];
+    if (!made) {
+        // Only packed entries start without an object, and the first of
+        // them opened a run.
+        const auto after =
+            std::upper_bound(m_runs.begin(), m_runs.end(), index,
+                             [](size_t i, const SpaceRun& run) { return i < run.first; });
+        if (after == m_runs.begin())
+            return E_UNEXPECTED;
         const HRESULT hr =
-            CreateDataColor(entry.data, m_spaces[entry.space].Get(), entry.color.Put());
+            CreateDataColor(m_data[index], std::prev(after)->space.Get(), made.Put());
         if (FAILED(hr))
             return hr;
     }
-    *color = entry.color;
+    *color = made;
     return S_OK;
 }
 
@@ -61,14 +74,12 @@ HRESULT ZKRColorArray::AppendColor(IZKRColor* pColor) {
     const HRESULT hr = pColor->Clone(copy.Put());
     if (FAILED(hr))
         return hr;
-    return AdoptColor(std::move(copy));
+    return Append(std::move(copy));
 }
 
 HRESULT ZKRColorArray::AdoptColor(ComPtr<IZKRColor> made) {
     ZOLT_CHECK_POINTER(made.Get());
-    Entry entry;
-    entry.color = std::move(made);
-    return Append(std::move(entry));
+    return Append(std::move(made));
 }
 
 HRESULT ZKRColorArray::AdoptData(std::span<const ColorModel::ColorData> data,
@@ -85,19 +96,16 @@ HRESULT ZKRColorArray::AdoptData(std::span<const ColorModel::ColorData> data,
         ZOLT_REPORT("Size limit exceded.");
         return E_BOUNDS;
     }
+    const size_t first = m_colors.size();
     try {
         // A ramp's colours come in runs of one space: only a change adds one.
-        if (m_spaces.empty() || m_spaces.back().Get() != space)
-            m_spaces.emplace_back(space);
-        const uint32_t spaceIndex = uint32_t(m_spaces.size() - 1);
-        const size_t first = m_colors.size();
+        if (m_runs.empty() || m_runs.back().space.Get() != space)
+            m_runs.push_back({first, space});
+        m_data.insert(m_data.end(), data.begin(), data.end());
         m_colors.resize(first + data.size());
-        for (size_t i = 0; i < data.size(); ++i) {
-            Entry& entry = m_colors[first + i];
-            entry.data = data[i];
-            entry.space = spaceIndex;
-        }
     } catch (const std::bad_alloc&) {
+        m_data.resize(first);
+        m_colors.resize(first);
         return E_OUTOFMEMORY;
     }
     MarkAppended();
@@ -110,14 +118,16 @@ void ZKRColorArray::MarkAppended() {
         SetDirty();
 }
 
-HRESULT ZKRColorArray::Append(Entry entry) {
+HRESULT ZKRColorArray::Append(ComPtr<IZKRColor> color) {
     if (m_colors.size() >= size_t(c_MaxColorCount)) {
         ZOLT_REPORT("Size limit exceded.");
         return E_BOUNDS;
     }
     try {
-        m_colors.push_back(std::move(entry));
+        m_data.emplace_back();
+        m_colors.push_back(std::move(color));
     } catch (const std::bad_alloc&) {
+        m_data.resize(m_colors.size());
         return E_OUTOFMEMORY;
     }
     MarkAppended();
@@ -127,6 +137,7 @@ HRESULT ZKRColorArray::Append(Entry entry) {
 HRESULT ZKRColorArray::Reserve(size_t count) {
     try {
         m_colors.reserve(std::min(count, size_t(c_MaxColorCount)));
+        m_data.reserve(std::min(count, size_t(c_MaxColorCount)));
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
     }
@@ -157,8 +168,7 @@ HRESULT ZKRColorArray::Load(IStream* pStm) {
     HRESULT hr = ZKR::ReadBlockVersion(pStm, c_Version, &version);
     if (FAILED(hr))
         return hr;
-    m_colors.clear();
-    m_spaces.clear();
+    Clear();
     uint32_t count = 0;
     hr = Qon::QonStreamReadExact(pStm, &count);
     if (FAILED(hr))
@@ -173,11 +183,11 @@ HRESULT ZKRColorArray::Load(IStream* pStm) {
         // A stored "no colour" would hand out a null colour as a success.
         if (!color)
             return E_FAIL;
-        Entry entry;
-        entry.color = std::move(color);
         try {
-            m_colors.push_back(std::move(entry));
+            m_data.emplace_back();
+            m_colors.push_back(std::move(color));
         } catch (const std::bad_alloc&) {
+            m_data.resize(m_colors.size());
             return E_OUTOFMEMORY;
         }
     }

@@ -52,19 +52,24 @@ public:
     HRESULT Save(IStream* pStm, BOOL fClearDirty) override;
 
 private:
-    struct Entry {
-        ComPtr<IZKRColor> color;  // null until a packed entry is asked for
-        ColorModel::ColorData data;
-        uint32_t space = 0;  // index into m_spaces
+    // The packed colours from `first` on (to the next run) are in `space`.
+    struct SpaceRun {
+        size_t first;
+        ComPtr<IZKRColorSpace> space;
     };
 
-    HRESULT Append(Entry entry);
+    HRESULT Append(ComPtr<IZKRColor> color);
     void MarkAppended();
     // The colour of entry `index`, made from its words on first use.
     HRESULT ColorOf(size_t index, ComPtr<IZKRColor>* color);
+    void Clear();
 
-    std::vector<Entry> m_colors;
-    std::vector<ComPtr<IZKRColorSpace>> m_spaces;  // of the packed entries
+    // One entry per colour in each of m_colors and m_data: the colour
+    // object, null until a packed entry is asked for, and a packed entry's
+    // words.
+    std::vector<ComPtr<IZKRColor>> m_colors;
+    std::vector<ColorModel::ColorData> m_data;
+    std::vector<SpaceRun> m_runs;
     // Guards the making of packed entries' colours by concurrent readers.
     std::mutex m_making;
 };
