@@ -1,13 +1,13 @@
 // The colours of a whole CreateColorsEx batch. Each part is prepared once,
 // when the walk first reaches it: both ends converted into the working space,
 // the polar form of a Lab part resolved. The colours are then made straight
-// from their words in the space they belong to and handed to the array
-// without a copy. A Lab part in an RGB space is converted sparsely: exactly
-// at every few colours and at both ends of the part, the words between
+// from their words in the space they belong to; the engine's array keeps
+// them packed. A Lab part in an RGB space is converted sparsely: exactly at
+// both ends of the part and every c_ExactStride colours, the words between
 // interpolated, and an interval split wherever the exact conversion of its
-// midpoint strays from the interpolation by more than half an 8-bit level.
-// The engine's array keeps such colours packed.
-// Parts of other kinds are made colour by colour exactly as ColorAt does.
+// midpoint or quarter points strays from the interpolation by more than half
+// an 8-bit level. Parts of other kinds are made colour by colour exactly as
+// ColorAt makes them.
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -24,7 +24,7 @@ namespace {
 // Exact conversions at least this often along a sparsely converted part.
 constexpr size_t c_ExactStride = 128;
 // The most an interpolated word may stray from the exact one at a checked
-// midpoint: half of one 8-bit level.
+// point: half of one 8-bit level.
 constexpr double c_MaxStray = 257.0 / 2.0;
 
 struct PreparedPart {
