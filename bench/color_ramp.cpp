@@ -1,7 +1,9 @@
 // 65,536 colours from a continuous ramp of 8 polar Lab parts running round
-// the hue circle. Reported per colour: in the default RGB ramp space (each
-// colour takes both ends into Lab and the blend back to RGB through the
-// colour transforms) and in a Lab ramp space (no transform at all).
+// the hue circle, reported per colour in the default RGB ramp space and in a
+// Lab ramp space. "Exact" makes them colour by colour as ColorAt does: both
+// RGB ends converted into Lab for every colour, in either space, and in the
+// RGB space the blend converted back. "Batch" is CreateColors: each part
+// prepared once, and in the RGB space the blends converted sparsely.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -14,6 +16,7 @@
 #include "module/ModuleEntry.h"
 #include "ostrivel/ClassIds.h"
 #include "ostrivel/ColorRamps.h"
+#include "painting/ramps/ZKRContinuousColorRamp.h"
 
 namespace {
 
@@ -54,7 +57,7 @@ ComPtr<IZKRContinuousColorRamp> PolarLabRamp(zoltZKRColorSpaceType rampSpace) {
     return ramp;
 }
 
-void Generate(benchmark::State& state, zoltZKRColorSpaceType rampSpace) {
+void Generate(benchmark::State& state, zoltZKRColorSpaceType rampSpace, bool exact) {
     ComPtr<IZKRContinuousColorRamp> ramp = PolarLabRamp(rampSpace);
     if (!ramp) {
         state.SkipWithError("the ramp could not be built");
@@ -62,7 +65,16 @@ void Generate(benchmark::State& state, zoltZKRColorSpaceType rampSpace) {
     }
     for (auto _ : state) {
         ComPtr<IZKRColorArray> colors;
-        if (FAILED(ramp->CreateColors(kColors, colors.Put()))) {
+        HRESULT hr = S_OK;
+        if (exact) {
+            auto made = static_cast<ZKR::ZKRContinuousColorRamp*>(ramp.Get())
+                            ->CreateColorsExact(kColors, ZKR::Ramps::c_DefaultConversion);
+            hr = made.first;
+            colors = std::move(made.second);
+        } else {
+            hr = ramp->CreateColors(kColors, colors.Put());
+        }
+        if (FAILED(hr)) {
             state.SkipWithError("CreateColors failed");
             return;
         }
@@ -74,14 +86,22 @@ void Generate(benchmark::State& state, zoltZKRColorSpaceType rampSpace) {
         kColors, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-void BM_PolarLabRampInRgbSpace(benchmark::State& state) {
-    Generate(state, zoltZKRColorSpaceRGB);
+void BM_ExactPolarLabRampInRgbSpace(benchmark::State& state) {
+    Generate(state, zoltZKRColorSpaceRGB, true);
 }
-void BM_PolarLabRampInLabSpace(benchmark::State& state) {
-    Generate(state, zoltZKRColorSpaceLab);
+void BM_ExactPolarLabRampInLabSpace(benchmark::State& state) {
+    Generate(state, zoltZKRColorSpaceLab, true);
+}
+void BM_BatchPolarLabRampInRgbSpace(benchmark::State& state) {
+    Generate(state, zoltZKRColorSpaceRGB, false);
+}
+void BM_BatchPolarLabRampInLabSpace(benchmark::State& state) {
+    Generate(state, zoltZKRColorSpaceLab, false);
 }
 
-BENCHMARK(BM_PolarLabRampInRgbSpace)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PolarLabRampInLabSpace)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExactPolarLabRampInRgbSpace)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExactPolarLabRampInLabSpace)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BatchPolarLabRampInRgbSpace)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BatchPolarLabRampInLabSpace)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -3,9 +3,9 @@
 // around the hue circle of an HSV, hue-model or Lab representation.
 #include <cmath>
 #include <cstring>
-#include <numbers>
 
 #include "engine/ClassFactory.h"
+#include "painting/ramps/LabPolarBlend.h"
 #include "painting/ramps/ZKRContinuousColorRamp.h"
 #include "qoncore/Stream.h"
 
@@ -15,27 +15,6 @@ namespace {
 
 constexpr DWORD c_ClassContext = 23;
 constexpr double c_HueCircle = 60000.0;
-
-// 0 when |x| < 0.5, otherwise floor(x + 0.5), kept in 16 bits.
-uint16_t Round16(double x) {
-    if (!(std::fabs(x) >= 0.5))
-        return 0;  // NaN too
-    const double r = std::floor(x + 0.5);
-    if (r >= 65535.0)
-        return 0xFFFF;
-    if (r <= -65536.0)
-        return 0;
-    return uint16_t(int32_t(r));
-}
-
-// truncate(x), then 0 when negative and 65535 when above.
-uint16_t TruncClamp16(double x) {
-    if (!(x > 0.0))
-        return 0;
-    if (x >= 65535.0)
-        return 0xFFFF;
-    return uint16_t(x);
-}
 
 // The engine's colour management asked for its space of `type`.
 HRESULT ManagedSpace(zoltZKRColorSpaceType type, ComPtr<IZKRColorSpace>* space) {
@@ -161,15 +140,6 @@ HRESULT AsLab(IZKRColor* converted, ComPtr<IZKRColor>* color, ComPtr<IZKRLabColo
     return *lab ? S_OK : E_NOINTERFACE;
 }
 
-// Resolves direction 0 to the shorter way: 2 (decreasing) or 1 (increasing).
-int ResolveDirection(int direction, double h1, double h2, double half) {
-    if (direction != zoltZKRPolarShorter)
-        return direction;
-    if (h1 > h2)
-        return h1 - h2 < half ? zoltZKRPolarDecreasing : zoltZKRPolarIncreasing;
-    return h2 - h1 > half ? zoltZKRPolarDecreasing : zoltZKRPolarIncreasing;
-}
-
 }  // namespace
 
 ZKRContinuousColorRamp::ColorResult ZKRContinuousColorRamp::ColorFromPartAt(
@@ -201,15 +171,17 @@ ZKRContinuousColorRamp::ColorResult ZKRContinuousColorRamp::ColorFromPartAt(
     return result;
 }
 
-ZKRContinuousColorRamp::ColorResult ZKRContinuousColorRamp::BlendComponents(
-    const Part& part, IZKRColorSpace* space, double t, const Ramps::ConversionSettings& settings) {
+HRESULT ZKRContinuousColorRamp::PrepareComponentEnds(const Part& part, IZKRColorSpace* space,
+                                                     const Ramps::ConversionSettings& settings,
+                                                     ComPtr<IZKRColor>* endA,
+                                                     ComPtr<IZKRColor>* endB) {
     ComPtr<IZKRColor> a, b;
     HRESULT hr = Ramps::ConvertInto(part.from.Get(), space, settings, &a);
     if (FAILED(hr))
-        return {hr, nullptr};
+        return hr;
     hr = Ramps::ConvertInto(part.to.Get(), space, settings, &b);
     if (FAILED(hr))
-        return {hr, nullptr};
+        return hr;
 
     if (Ramps::SpaceTypeOf(space) == zoltZKRColorSpaceRGB) {
         ComPtr<IZKRClassFactory> factory;
@@ -222,7 +194,7 @@ ZKRContinuousColorRamp::ColorResult ZKRContinuousColorRamp::BlendComponents(
                 if (SUCCEEDED(hr))
                     hr = Ramps::CopyColorValue(c->Get(), rgb.Get());
                 if (FAILED(hr))
-                    return {hr, nullptr};
+                    return hr;
                 *c = std::move(rgb);
             }
         }
@@ -235,9 +207,20 @@ ZKRContinuousColorRamp::ColorResult ZKRContinuousColorRamp::BlendComponents(
         ComPtr<IZKRColor> same;
         hr = b->ConvertToType(model, same.Put());
         if (FAILED(hr))
-            return {hr, nullptr};
+            return hr;
         b = std::move(same);
     }
+    *endA = std::move(a);
+    *endB = std::move(b);
+    return S_OK;
+}
+
+ZKRContinuousColorRamp::ColorResult ZKRContinuousColorRamp::BlendComponents(
+    const Part& part, IZKRColorSpace* space, double t, const Ramps::ConversionSettings& settings) {
+    ComPtr<IZKRColor> a, b;
+    HRESULT hr = PrepareComponentEnds(part, space, settings, &a, &b);
+    if (FAILED(hr))
+        return {hr, nullptr};
     Components ca, cb;
     hr = QueryComponents(a.Get(), &ca);
     if (FAILED(hr))
@@ -322,7 +305,7 @@ ZKRContinuousColorRamp::ColorResult ZKRContinuousColorRamp::BlendHueModel(
             q1.h = q2.h;
     }
 
-    const int d = ResolveDirection(part.polarDirection, q1.h, q2.h, c_HueCircle / 2);
+    const int d = Ramps::ResolvePolarDirection(part.polarDirection, q1.h, q2.h, c_HueCircle / 2);
     double h1 = q1.h, h2 = q2.h;
     if (d == zoltZKRPolarIncreasing && h1 > h2)
         h2 += c_HueCircle;
@@ -338,8 +321,9 @@ ZKRContinuousColorRamp::ColorResult ZKRContinuousColorRamp::BlendHueModel(
     hr = ha->Clone(r.Put());
     if (FAILED(hr))
         return {hr, nullptr};
-    hr = WriteQuadruple(r.Get(), hueSpace, Round16(h), Round16(q1.p * (1.0 - t) + q2.p * t),
-                        Round16(q1.q * (1.0 - t) + q2.q * t), Round16(q1.r * (1.0 - t) + q2.r * t));
+    hr = WriteQuadruple(
+        r.Get(), hueSpace, Ramps::Round16(h), Ramps::Round16(q1.p * (1.0 - t) + q2.p * t),
+        Ramps::Round16(q1.q * (1.0 - t) + q2.q * t), Ramps::Round16(q1.r * (1.0 - t) + q2.r * t));
     if (FAILED(hr))
         return {hr, nullptr};
     if (!inRgbSpace && space) {
@@ -352,22 +336,23 @@ ZKRContinuousColorRamp::ColorResult ZKRContinuousColorRamp::BlendHueModel(
     return {S_OK, r};
 }
 
-ZKRContinuousColorRamp::ColorResult ZKRContinuousColorRamp::BlendLabPolar(
-    const Part& part, IZKRColorSpace* space, double t, const Ramps::ConversionSettings& settings) {
-    const bool inLabSpace = Ramps::SpaceTypeOf(space) == zoltZKRColorSpaceLab;
+HRESULT ZKRContinuousColorRamp::PrepareLabEnds(const Part& part, IZKRColorSpace* space,
+                                               const Ramps::ConversionSettings& settings,
+                                               ComPtr<IZKRColor>* colorA,
+                                               Ramps::LabPolarEnds* ends) {
     ComPtr<IZKRColorSpace> work = space;
-    if (!inLabSpace) {
+    if (Ramps::SpaceTypeOf(space) != zoltZKRColorSpaceLab) {
         const HRESULT hr = ManagedSpace(zoltZKRColorSpaceLab, &work);
         if (FAILED(hr))
-            return {hr, nullptr};
+            return hr;
     }
-    ComPtr<IZKRColor> a, b, colorA, colorB;
+    ComPtr<IZKRColor> a, b, colorB;
     ComPtr<IZKRLabColor> labA, labB;
     HRESULT hr = Ramps::ConvertInto(part.from.Get(), work.Get(), settings, &a);
     if (SUCCEEDED(hr))
         hr = Ramps::ConvertInto(part.to.Get(), work.Get(), settings, &b);
     if (SUCCEEDED(hr))
-        hr = AsLab(a.Get(), &colorA, &labA);
+        hr = AsLab(a.Get(), colorA, &labA);
     if (SUCCEEDED(hr))
         hr = AsLab(b.Get(), &colorB, &labB);
     USHORT w1[4] = {}, w2[4] = {};
@@ -376,24 +361,19 @@ ZKRContinuousColorRamp::ColorResult ZKRContinuousColorRamp::BlendLabPolar(
     if (SUCCEEDED(hr))
         hr = labB->get_Lab(&w2[0], &w2[1], &w2[2], &w2[3]);
     if (FAILED(hr))
+        return hr;
+    *ends = Ramps::PrepareLabPolar(w1, w2, part.polarDirection);
+    return S_OK;
+}
+
+ZKRContinuousColorRamp::ColorResult ZKRContinuousColorRamp::BlendLabPolar(
+    const Part& part, IZKRColorSpace* space, double t, const Ramps::ConversionSettings& settings) {
+    ComPtr<IZKRColor> colorA;
+    Ramps::LabPolarEnds ends{};
+    HRESULT hr = PrepareLabEnds(part, space, settings, &colorA, &ends);
+    if (FAILED(hr))
         return {hr, nullptr};
-
-    const double a1 = w1[1] / 257.0 - 128.0, b1 = w1[2] / 257.0 - 128.0;
-    const double a2 = w2[1] / 257.0 - 128.0, b2 = w2[2] / 257.0 - 128.0;
-    const double c1 = std::hypot(a1, b1), c2 = std::hypot(a2, b2);
-    double h1 = std::atan2(b1, a1), h2 = std::atan2(b2, a2);
-    constexpr double pi = std::numbers::pi;
-    const int d = ResolveDirection(part.polarDirection, h1, h2, pi);
-    if (d == zoltZKRPolarIncreasing && h1 > h2)
-        h2 += 2 * pi;
-    if (d == zoltZKRPolarDecreasing && h2 > h1)
-        h2 -= 2 * pi;
-
-    const double h = h2 * t + h1 * (1.0 - t);
-    const double c = c2 * t + c1 * (1.0 - t);
-    const double L = (w2[0] * 100.0 / 65535.0) * t + (w1[0] * 100.0 / 65535.0) * (1.0 - t);
-    const double f = w2[3] * t + w1[3] * (1.0 - t);
-
+    const std::array<uint16_t, 4> w = Ramps::LabPolarAt(ends, t);
     ComPtr<IZKRColor> r;
     hr = colorA->Clone(r.Put());
     if (FAILED(hr))
@@ -401,12 +381,10 @@ ZKRContinuousColorRamp::ColorResult ZKRContinuousColorRamp::BlendLabPolar(
     ComPtr<IZKRLabColor> labR = QueryAs<IZKRLabColor>(r.Get());
     if (!labR)
         return {E_NOINTERFACE, nullptr};
-    hr = labR->put_Lab(TruncClamp16(L / 100.0 * 65535.0 + 0.5),
-                       TruncClamp16((std::cos(h) * c + 128.0) * 257.0 + 0.5),
-                       TruncClamp16((std::sin(h) * c + 128.0) * 257.0 + 0.5), Round16(f));
+    hr = labR->put_Lab(w[0], w[1], w[2], w[3]);
     if (FAILED(hr))
         return {hr, nullptr};
-    if (!inLabSpace && space) {
+    if (Ramps::SpaceTypeOf(space) != zoltZKRColorSpaceLab && space) {
         ComPtr<IZKRColor> back;
         hr = Ramps::ConvertInto(r.Get(), space, settings, &back);
         if (FAILED(hr))

@@ -1,6 +1,7 @@
 #include "painting/ramps/RampColorOps.h"
 
 #include "ostrivel/ClassIds.h"
+#include "painting/ramps/ZKRColorArray.h"
 #include "qoncore/Stream.h"
 
 namespace ZKR::Ramps {
@@ -63,6 +64,21 @@ HRESULT NewColorArray(ComPtr<IZKRColorArray>* colors) {
         return E_OUTOFMEMORY;
     }
     return S_OK;
+}
+
+HRESULT NewColorArray(size_t count, ComPtr<IZKRColorArray>* colors) {
+    const HRESULT hr = NewColorArray(colors);
+    if (FAILED(hr))
+        return hr;
+    if (auto* own = dynamic_cast<ZKRColorArray*>(colors->Get()))
+        return own->Reserve(count);
+    return S_OK;
+}
+
+HRESULT AppendMade(IZKRColorArray* colors, ComPtr<IZKRColor> made) {
+    if (auto* own = dynamic_cast<ZKRColorArray*>(colors))
+        return own->AdoptColor(std::move(made));
+    return colors->AppendColor(made.Get());
 }
 
 }  // namespace ZKR::Ramps

@@ -35,5 +35,10 @@ HRESULT CopyColorValue(IZKRColor* source, IZKRColor* target);
 
 // A new colour array created by class identifier; E_OUTOFMEMORY without one.
 HRESULT NewColorArray(ComPtr<IZKRColorArray>* colors);
+// A new colour array with room for `count` colours.
+HRESULT NewColorArray(size_t count, ComPtr<IZKRColorArray>* colors);
+// Appends `made`, a colour the ramp has just made and holds alone: the
+// engine's array takes it as it is, any other array through AppendColor.
+HRESULT AppendMade(IZKRColorArray* colors, ComPtr<IZKRColor> made);
 
 }  // namespace ZKR::Ramps

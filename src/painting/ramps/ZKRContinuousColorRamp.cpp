@@ -161,11 +161,27 @@ std::pair<HRESULT, ComPtr<IZKRColorArray>> ZKRContinuousColorRamp::CreateColorsE
         ZOLT_REPORT("nColors <= ZKRColorArray::c_MaxColorCount");
         return {E_INVALIDARG, nullptr};
     }
+    if (m_nColorsMax == 0 || m_parts.empty()) {
+        ZOLT_REPORT("Color Ramp is empty.");
+        return {E_FAIL, nullptr};
+    }
+    ComPtr<IZKRColorArray> colors;
+    HRESULT hr = Ramps::NewColorArray(size_t(nColors), &colors);
+    if (FAILED(hr))
+        return {hr, nullptr};
+    hr = CreateColorsPrepared(nColors, Settings(intent, conversionFlag, rule, quality),
+                              colors.Get());
+    if (FAILED(hr))
+        return {hr, nullptr};
+    return {S_OK, colors};
+}
+
+std::pair<HRESULT, ComPtr<IZKRColorArray>> ZKRContinuousColorRamp::CreateColorsExact(
+    int nColors, const Ramps::ConversionSettings& settings) {
     ComPtr<IZKRColorArray> colors;
     HRESULT hr = Ramps::NewColorArray(&colors);
     if (FAILED(hr))
         return {hr, nullptr};
-    const Ramps::ConversionSettings settings = Settings(intent, conversionFlag, rule, quality);
     for (int i = 0; i < nColors; ++i) {
         const double position = double(i) / double(nColors - 1);
         auto [evaluated, color] = ColorAtImpl(position, settings);

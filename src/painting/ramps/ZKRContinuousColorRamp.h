@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ostrivel/ClassIds.h"
+#include "painting/ramps/LabPolarBlend.h"
 #include "painting/ramps/ZKRColorRamp.h"
 
 namespace ZKR {
@@ -46,6 +47,11 @@ public:
     HRESULT Load(IStream* pStm) override;
     HRESULT Save(IStream* pStm, BOOL fClearDirty) override;
 
+    // The ramp of CreateColorsEx colour by colour, each through ColorAtImpl
+    // and AppendColor: the reference the prepared batch is held to.
+    std::pair<HRESULT, ComPtr<IZKRColorArray>> CreateColorsExact(
+        int nColors, const Ramps::ConversionSettings& settings);
+
     // The colour at a position: the part whose start is the last one at or
     // before the clamped position, at its fraction t.
     ColorResult ColorAtImpl(double position, const Ramps::ConversionSettings& settings);
@@ -66,6 +72,21 @@ private:
     static bool ValidPolarFields(const Part& part);
     void ClearParts();
     HRESULT LoadPart(IStream* stream, Part* part);
+
+    // Both ends of a part as the component blend reads them: in `space`, a
+    // remade RGB colour in an RGB space, B in A's model.
+    HRESULT PrepareComponentEnds(const Part& part, IZKRColorSpace* space,
+                                 const Ramps::ConversionSettings& settings, ComPtr<IZKRColor>* endA,
+                                 ComPtr<IZKRColor>* endB);
+    // Both ends of a polar Lab part in a Lab space: the Lab colour of the
+    // from end (the blend's template) and the polar form of the two.
+    HRESULT PrepareLabEnds(const Part& part, IZKRColorSpace* space,
+                           const Ramps::ConversionSettings& settings, ComPtr<IZKRColor>* colorA,
+                           Ramps::LabPolarEnds* ends);
+    // The batch of CreateColorsEx with every part prepared once
+    // (ContinuousRampBatch.cpp).
+    HRESULT CreateColorsPrepared(int nColors, const Ramps::ConversionSettings& settings,
+                                 IZKRColorArray* colors);
 
     ColorResult BlendComponents(const Part& part, IZKRColorSpace* space, double t,
                                 const Ramps::ConversionSettings& settings);

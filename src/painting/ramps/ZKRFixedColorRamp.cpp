@@ -1,5 +1,7 @@
 #include "painting/ramps/ZKRFixedColorRamp.h"
 
+#include <algorithm>
+
 #include "engine/ClassFactory.h"
 #include "engine/Results.h"
 #include "engine/color/ColorSpacePersist.h"
@@ -43,11 +45,12 @@ std::pair<HRESULT, ComPtr<IZKRColorArray>> ZKRFixedColorRamp::CreateColorsEx(
         return {E_INVALIDARG, nullptr};
     }
     ComPtr<IZKRColorArray> colors;
-    HRESULT hr = Ramps::NewColorArray(&colors);
+    HRESULT hr = Ramps::NewColorArray(size_t(std::max(m_nColorsMax, 0)), &colors);
     if (FAILED(hr))
         return {hr, nullptr};
     const Ramps::ConversionSettings settings = Settings(intent, conversionFlag, rule, quality);
     const bool rgbSpace = Ramps::SpaceTypeOf(m_ipColorSpace.Get()) == zoltZKRColorSpaceRGB;
+    ComPtr<IZKRClassFactory> factory;  // fetched for the first colour that needs it
     for (int i = 0; i < m_nColorsMax; ++i) {
         ComPtr<IZKRColor> source;
         hr = m_ipColors ? m_ipColors->GetColorAt(i, source.Put()) : E_FAIL;
@@ -60,10 +63,11 @@ std::pair<HRESULT, ComPtr<IZKRColorArray>> ZKRFixedColorRamp::CreateColorsEx(
         zoltZKRColorSpaceType model = zoltZKRColorSpaceType(0);
         if (rgbSpace &&
             (FAILED(converted->get_ColorSpaceType(&model)) || model != zoltZKRColorSpaceRGB)) {
-            ComPtr<IZKRClassFactory> factory;
-            hr = GetZKRClassFactory(factory.Put());
-            if (FAILED(hr))
-                return {hr, nullptr};
+            if (!factory) {
+                hr = GetZKRClassFactory(factory.Put());
+                if (FAILED(hr))
+                    return {hr, nullptr};
+            }
             ComPtr<IZKRColor> rgb;
             hr = factory ? factory->CreateColorOfKind(zoltZKRColorSpaceRGB, rgb.Put()) : E_FAIL;
             if (SUCCEEDED(hr) && !rgb)
@@ -74,7 +78,8 @@ std::pair<HRESULT, ComPtr<IZKRColorArray>> ZKRFixedColorRamp::CreateColorsEx(
                 return {hr, nullptr};
             converted = std::move(rgb);
         }
-        hr = colors->AppendColor(converted.Get());
+        // Every colour here was made for this array: it is kept without a copy.
+        hr = Ramps::AppendMade(colors.Get(), std::move(converted));
         if (FAILED(hr))
             return {hr, nullptr};
     }

@@ -133,7 +133,7 @@ std::pair<HRESULT, ComPtr<IZKRColorArray>> ZKRRandomHSVColorRamp::CreateColorsEx
     }
     RandomHSVGenerator generator(m_nSeed);
     ComPtr<IZKRColorArray> colors;
-    HRESULT hr = Ramps::NewColorArray(&colors);
+    HRESULT hr = Ramps::NewColorArray(size_t(nColors), &colors);
     if (FAILED(hr))
         return {hr, nullptr};
 
@@ -224,7 +224,8 @@ std::pair<HRESULT, ComPtr<IZKRColorArray>> ZKRRandomHSVColorRamp::CreateColorsEx
                       : Ramps::ConvertInto(working.Get(), m_ipColorSpace.Get(), settings, &color);
         if (FAILED(hr))
             return {hr, nullptr};
-        hr = colors->AppendColor(color.Get());
+        // A clone or a conversion of the working colour: kept without a copy.
+        hr = Ramps::AppendMade(colors.Get(), std::move(color));
         if (FAILED(hr))
             return {hr, nullptr};
         if (spaced) {
