@@ -44,10 +44,11 @@ HRESULT ZKRPaintMarkerSymbol::MakePointOnCanvas(IZKRCanvas* canvas, const Trelma
     return (*multiPoint)->Query26(&point, 1);
 }
 
-HRESULT ZKRPaintMarkerSymbol::DrawMarkerInternal(IZKRCanvas* canvas, double x, double y,
+HRESULT ZKRPaintMarkerSymbol::DrawMarkerInternal(IZKRCanvas* piCanvas, double x, double y,
                                                  const Trelmar::Transformation2D* transform,
                                                  LONG layer) {
-    ZOLT_CHECK(canvas, E_POINTER);
+    ZOLT_CHECK_POINTER(piCanvas);
+    IZKRCanvas* const canvas = piCanvas;
     const NestingGuard nesting;
     if (!nesting)
         return nesting.Failure();
@@ -98,12 +99,15 @@ HRESULT WithMarkerPlaced(ZKRMarkerTransformationHelper& marker, IZKRCanvas* canv
 
 }  // namespace
 
-HRESULT ZKRPaintMarkerSymbol::HitTestPointImpl(Trelmar::DPoint* point, double, IZKRCanvas* canvas,
-                                               Trelmar::DPoint* at,
+HRESULT ZKRPaintMarkerSymbol::HitTestPointImpl(Trelmar::DPoint* pTestPoint, double,
+                                               IZKRCanvas* piCanvas,
+                                               Trelmar::DPoint* pMarkerPosition,
                                                Trelmar::Transformation2D* transform, LONG flags,
                                                SHORT* pbHit) {
-    ZOLT_CHECK(point && at, E_POINTER);
-    ZOLT_CHECK(canvas, E_POINTER);
+    ZOLT_CHECK(pTestPoint && pMarkerPosition, E_POINTER);
+    ZOLT_CHECK_POINTER(piCanvas);
+    IZKRCanvas* const canvas = piCanvas;
+    Trelmar::DPoint* const at = pMarkerPosition;
     // Left open by the interface: without a flag there is no answer to give.
     ZOLT_CHECK(pbHit, E_POINTER);
     const NestingGuard nesting;
@@ -134,12 +138,15 @@ HRESULT ZKRPaintMarkerSymbol::HitTestPointImpl(Trelmar::DPoint* point, double, I
     return FAILED(hr) ? hr : S_OK;
 }
 
-HRESULT ZKRPaintMarkerSymbol::IntersectTestPointImpl(IFiguronWrapper* test, double,
-                                                     IZKRCanvas* canvas, Trelmar::DPoint* at,
+HRESULT ZKRPaintMarkerSymbol::IntersectTestPointImpl(IFiguronWrapper* piTestPath, double,
+                                                     IZKRCanvas* piCanvas,
+                                                     Trelmar::DPoint* pMarkerPosition,
                                                      Trelmar::Transformation2D* transform,
                                                      LONG flags, SHORT option, SHORT* pbResult) {
-    ZOLT_CHECK(test && at, E_POINTER);
-    ZOLT_CHECK(canvas, E_POINTER);
+    ZOLT_CHECK(piTestPath && pMarkerPosition, E_POINTER);
+    ZOLT_CHECK_POINTER(piCanvas);
+    IZKRCanvas* const canvas = piCanvas;
+    Trelmar::DPoint* const at = pMarkerPosition;
     ZOLT_CHECK_POINTER(pbResult);
     const NestingGuard nesting;
     if (!nesting)

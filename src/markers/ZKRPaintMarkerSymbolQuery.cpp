@@ -33,12 +33,14 @@ double LengthScale(const Trelmar::Transformation2D& t) {
 
 }  // namespace
 
-HRESULT ZKRPaintMarkerSymbol::QueryMarkerBounds(IZKRCanvas* canvas, Trelmar::DPoint* at,
+HRESULT ZKRPaintMarkerSymbol::QueryMarkerBounds(IZKRCanvas* piCanvas, Trelmar::DPoint* pMarkerPoint,
                                                 zoltZKRBoundsType type,
                                                 Trelmar::Transformation2D* transform, LONG layer,
                                                 Trelmar::DRect* rect) {
-    ZOLT_CHECK(at, E_POINTER);
-    ZOLT_CHECK(canvas, E_POINTER);
+    ZOLT_CHECK_POINTER(pMarkerPoint);
+    ZOLT_CHECK_POINTER(piCanvas);
+    IZKRCanvas* const canvas = piCanvas;
+    Trelmar::DPoint* const at = pMarkerPoint;
     ZOLT_CHECK_POINTER(rect);
     rect->SetEmpty();
     const NestingGuard nesting;
@@ -83,11 +85,13 @@ HRESULT ZKRPaintMarkerSymbol::QueryMarkerBounds(IZKRCanvas* canvas, Trelmar::DPo
     });
 }
 
-HRESULT ZKRPaintMarkerSymbol::QueryMarkerOutline(IZKRMultiPath* outline, IZKRCanvas* canvas,
+HRESULT ZKRPaintMarkerSymbol::QueryMarkerOutline(IZKRMultiPath* piOutlinePath, IZKRCanvas* piCanvas,
                                                  Trelmar::Transformation2D* transform) {
-    ZOLT_CHECK(outline, E_POINTER);
+    ZOLT_CHECK_POINTER(piOutlinePath);
     // Left open by the interface: the outline needs the canvas's tolerance.
-    ZOLT_CHECK(canvas, E_POINTER);
+    ZOLT_CHECK_POINTER(piCanvas);
+    IZKRMultiPath* const outline = piOutlinePath;
+    IZKRCanvas* const canvas = piCanvas;
     const NestingGuard nesting;
     if (!nesting)
         return nesting.Failure();
@@ -129,8 +133,8 @@ HRESULT ZKRPaintMarkerSymbol::QueryBoundsEstimateEx(zoltZKRBoundEstimate,
                                                     const Trelmar::Transformation2D* transform,
                                                     Trelmar::DRect* pRect,
                                                     Trelmar::Transformation2D* rectToParent) {
-    ZOLT_CHECK(pRect, E_POINTER);
-    ZOLT_CHECK(rectToParent, E_POINTER);
+    ZOLT_CHECK_POINTER(pRect);
+    ZOLT_CHECK_POINTER(rectToParent);
     pRect->SetEmpty();
     rectToParent->SetIdentity();
     const NestingGuard nesting;
