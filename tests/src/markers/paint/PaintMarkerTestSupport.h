@@ -77,6 +77,7 @@ protected:
         ASSERT_TRUE(effect);
         ASSERT_EQ(CreateInstanceAs(CLSID_ZKRPaintMarkerSymbol, marker.Put()), S_OK);
         effect->SetSquareHalfSize(5.0);
+        effect->SetInflateCoefs(1.0, 5.0);  // how far its squares reach
         effect->ScriptQuery3(2);
         ASSERT_EQ(CreateInstanceAs(CLSID_ZKRPaintSymbol, paint.Put()), S_OK);
         ComPtr<IZKRPaintingOpCollection> ops;
