@@ -205,8 +205,13 @@ HRESULT ZKRPaintMarkerSymbol::PaintShape(IZKRCanvas* canvas, IZKRGeometry* shape
         return nesting.Failure();
     HRESULT saved = S_OK;  // a failed save only means that nothing is restored
     CanvasStateGuard state(canvas, &saved, !SavesCanvasState());
-    return multi ? m_ipSymbol->DrawZKRMultiPath(canvas, static_cast<IZKRMultiPath*>(shape), flags)
-                 : m_ipSymbol->DrawZKRPath(canvas, static_cast<IZKRPath*>(shape), flags);
+    const unsigned refusals = NestingGuard::Refusals();
+    const HRESULT hr =
+        multi ? m_ipSymbol->DrawZKRMultiPath(canvas, static_cast<IZKRMultiPath*>(shape), flags)
+              : m_ipSymbol->DrawZKRPath(canvas, static_cast<IZKRPath*>(shape), flags);
+    // A bound hit below (this marker placed again by its own paint symbol)
+    // ends the draw even where a composite on the way let it pass.
+    return NestingGuard::Refusals() != refusals ? NestingGuard::Failure() : hr;
 }
 
 HRESULT ZKRPaintMarkerSymbol::DrawZKRPathImpl(IZKRCanvas* canvas, IZKRPath* path, LONG flags) {

@@ -71,7 +71,9 @@ HRESULT ZKRPaintMarkerSymbol::DrawMarkerInternal(IZKRCanvas* piCanvas, double x,
         }
         bool EndsLoop(HRESULT) const { return false; }
     } content{*this, layer};
-    return DrawMarkerAt(*this, canvas, x, y, transform, SavesCanvasState(), content);
+    const unsigned refusals = NestingGuard::Refusals();
+    const HRESULT hr = DrawMarkerAt(*this, canvas, x, y, transform, SavesCanvasState(), content);
+    return NestingGuard::Refusals() != refusals ? NestingGuard::Failure() : hr;
 }
 
 namespace {
