@@ -53,6 +53,16 @@ TEST_F(PaintMarkerQueryTest, AHitTestAsksThePaintSymbolAboutTheEffectsSquare) {
     EXPECT_EQ(Hit({0, 0}, S_OK), VARIANT_FALSE);
 }
 
+TEST_F(PaintMarkerQueryTest, OnAScaledCanvasTheHitIsTestedInDeviceSpace) {
+    UseRealFill();
+    const Trelmar::Transformation2D scale = Trelmar::Transformation2D::Scaling(2, 2);
+    canvas->put_Transformation(&scale);
+    // The effect's square about the device point (40, 20) is (35, 15, 45, 25).
+    EXPECT_EQ(Hit({44, 24}, S_OK), VARIANT_TRUE);
+    EXPECT_EQ(Hit({46, 20}, S_OK), VARIANT_FALSE);
+    EXPECT_EQ(Hit({20, 10}, S_OK), VARIANT_FALSE);
+}
+
 TEST_F(PaintMarkerQueryTest, AMarkerThatIsNotDrawableIsNeverHit) {
     UseRealFill();
     marker->putref_GeometricEffect(nullptr);
