@@ -187,13 +187,6 @@ HRESULT ZKRPaintMarkerSymbol::ScaleImpl(double factor) {
     return m_ipSymbol->Scale(factor);
 }
 
-void ZKRPaintMarkerSymbol::PostUpdateLocalTransformation(ZKRMarkerLocalTransformationInfo* record) {
-    if (!record)
-        return;
-    record->modeWord = VARIANT_TRUE;
-    record->optionWord = VARIANT_FALSE;
-}
-
 HRESULT ZKRPaintMarkerSymbol::PaintShape(IZKRCanvas* canvas, IZKRGeometry* shape, bool multi,
                                          LONG flags) {
     if (!m_ipEffect)

@@ -91,9 +91,8 @@ public:
                             Trelmar::DRect* bounds) override;
     HRESULT DrawMarkerInternal(IZKRCanvas* canvas, double x, double y,
                                const Trelmar::Transformation2D* transform, LONG layer) override;
-    // The marker's words: the reference component left out, no multiplying
-    // into the canvas's main transformations.
-    void PostUpdateLocalTransformation(ZKRMarkerLocalTransformationInfo* record) override;
+    // The transformation hooks are the helper's defaults: nothing for the
+    // record's components, the words set to (TRUE, FALSE).
 
     IZKRSymbol* PaintSymbol() const { return m_ipSymbol.Get(); }
 
