@@ -14,6 +14,7 @@
 #include "markers/ZKRMarkerGraphicsCollection.h"
 #include "markers/ZKRMarkerSymbol.h"
 #include "markers/ZKRPictureMarkerSymbol.h"
+#include "markers/ZKRPaintMarkerSymbol.h"
 #include "markers/ZKRSimpleMarkerSymbol.h"
 #include "markers/ZKRSymbolMarkerGraphics.h"
 #include "ostrivel/ClassIds.h"
@@ -78,7 +79,7 @@ const ClassRecord kClassRecords[kModuleClassCount] = {
     {&CLSID_ZKRPicturePaintSymbol, u"ZKRPicturePaintSymbol", ThreadingBoth, Aggregation::Refused, {&CATID_ZKRSymbols, &CATID_ZKRPaintSymbols}, ZOLT_NOT_BUILT},  // 30
     {&CLSID_ZKRTextMarkerSymbol, u"ZKRTextMarkerSymbol", ThreadingBoth, Aggregation::Accepted, {&CATID_ZKRSymbols, &CATID_ZKRMarkerSymbols}, ZOLT_NOT_BUILT},  // 31
     {&CLSID_ZKRPictureMarkerSymbol, u"ZKRPictureMarkerSymbol", ThreadingBoth, Aggregation::Accepted, {&CATID_ZKRSymbols, &CATID_ZKRMarkerSymbols}, ZOLT_FACTORY(ZKR::ZKRPictureMarkerSymbol)},  // 32
-    {&CLSID_ZKRPaintMarkerSymbol, u"ZKRPaintMarkerSymbol", ThreadingBoth, Aggregation::Accepted, {&CATID_ZKRSymbols, &CATID_ZKRMarkerSymbols}, ZOLT_NOT_BUILT},  // 33
+    {&CLSID_ZKRPaintMarkerSymbol, u"ZKRPaintMarkerSymbol", ThreadingBoth, Aggregation::Accepted, {&CATID_ZKRSymbols, &CATID_ZKRMarkerSymbols}, ZOLT_FACTORY(ZKR::ZKRPaintMarkerSymbol)},  // 33
     {&CLSID_ZKRMultilayerMarkerSymbol, u"ZKRMultilayerMarkerSymbol", ThreadingBoth, Aggregation::Accepted, {&CATID_ZKRSymbols, &CATID_ZKRMarkerSymbols}, ZOLT_NOT_BUILT},  // 34
     {&CLSID_ZKRMarkerSymbol, u"ZKRMarkerSymbol", ThreadingBoth, Aggregation::Accepted, {&CATID_ZKRSymbols, &CATID_ZKRMarkerSymbols}, ZOLT_FACTORY(ZKR::ZKRMarkerSymbol)},  // 35
     {&CLSID_ZKRCharacterMarkerSymbol, u"ZKRCharacterMarkerSymbol", ThreadingBoth, Aggregation::Accepted, {&CATID_ZKRSymbols, &CATID_ZKRMarkerSymbols}, ZOLT_NOT_BUILT},  // 36
