@@ -10,6 +10,14 @@ namespace ZKR {
 
 namespace {
 
+// The DOM answers an allocation failure with a code; the opening leaves by
+// the exception that every other allocation failure throws.
+HRESULT ThrowIfOutOfMemory(HRESULT hr) {
+    if (hr == E_OUTOFMEMORY)
+        throw std::bad_alloc();
+    return hr;
+}
+
 // One attribute of the XML DOM: names and words compare by BString's
 // case-insensitive compare, numbers convert as US English without user
 // overrides, and an empty value is an empty string that converts to nothing.
@@ -25,7 +33,7 @@ public:
     const Qon::BString& Name() const noexcept { return m_name; }
     Qon::BString String() const {
         zolt::Variant value;
-        if (SUCCEEDED(m_node->get_nodeValue(&value)) && value.vt == VT_BSTR)
+        if (SUCCEEDED(ThrowIfOutOfMemory(m_node->get_nodeValue(&value))) && value.vt == VT_BSTR)
             return Qon::BString(std::u16string_view(value.bstrVal, SysStringLen(value.bstrVal)));
         return Qon::BString(std::u16string_view());
     }
@@ -53,7 +61,8 @@ public:
 private:
     bool Convert(zolt::Variant* value, VARTYPE type) const {
         constexpr LCID kUsEnglish = 1033;
-        return SUCCEEDED(m_node->get_nodeValue(value)) && value->vt == VT_BSTR &&
+        return SUCCEEDED(ThrowIfOutOfMemory(m_node->get_nodeValue(value))) &&
+               value->vt == VT_BSTR &&
                SUCCEEDED(
                    VariantChangeTypeEx(value, value, kUsEnglish, VARIANT_NOUSEROVERRIDE, type));
     }
@@ -79,13 +88,13 @@ public:
             if (FAILED(m_attributes->get_item(i, item.Put())) || !item)
                 continue;
             Qon::BString name;
-            item->get_nodeName(name.Put());
+            ThrowIfOutOfMemory(item->get_nodeName(name.Put()));
             f(DomAttribute(item.Get(), std::move(name)));
         }
     }
     Qon::BString Text() {
         Qon::BString text;
-        if (FAILED(m_node->get_text(text.Put())) || text.Get() == nullptr)
+        if (FAILED(ThrowIfOutOfMemory(m_node->get_text(text.Put()))) || text.Get() == nullptr)
             return Qon::BString(std::u16string_view());
         return text;
     }
@@ -131,14 +140,14 @@ void ZKRTagTextConverterAB::OpenTag(IXMLDOMNode* element) {
     if (element == nullptr)
         return;
     Qon::BString name;
-    if (FAILED(GetUpperNodeName(element, &name)) || name.IsEmpty()) {
+    if (FAILED(ThrowIfOutOfMemory(GetUpperNodeName(element, &name))) || name.IsEmpty()) {
         PushTag<UnknownTag>();
         return;
     }
     const Tag tag = tagtext::ChooseTag(name.View(), m_bTextLinks != 0);
     ComPtr<IXMLDOMNamedNodeMap> attributes;
     if (!tagtext::IsPlainTag(tag) &&
-        (FAILED(element->get_attributes(attributes.Put())) || !attributes)) {
+        (FAILED(ThrowIfOutOfMemory(element->get_attributes(attributes.Put()))) || !attributes)) {
         PushTag<UnknownTag>();
         return;
     }
