@@ -1,10 +1,110 @@
 #include "tagtext/ZKRTagTextConverterAB.h"
 
 #include "engine/ClassFactory.h"
+#include "tagtext/AttributeNames.h"
+#include "tagtext/OpenTag.h"
 #include "tagtext/TagTextConvert.h"
 #include "trelmar/FastArray.h"
 
 namespace ZKR {
+
+namespace {
+
+// The DOM answers an allocation failure with a code; the opening leaves by
+// the exception that every other allocation failure throws.
+HRESULT ThrowIfOutOfMemory(HRESULT hr) {
+    if (hr == E_OUTOFMEMORY)
+        throw std::bad_alloc();
+    return hr;
+}
+
+// One attribute of the XML DOM: names and words compare by BString's
+// case-insensitive compare, numbers convert as US English without user
+// overrides, and an empty value is an empty string that converts to nothing.
+class DomAttribute {
+public:
+    static constexpr bool kFailedNumberCounts = true;
+
+    DomAttribute(IXMLDOMNode* node, Qon::BString name) : m_node(node), m_name(std::move(name)) {}
+
+    bool Is(SharedBStrConstant& name) const {
+        return m_name.Get() != nullptr && m_name.CompareNoCase(name.c_str()) == 0;
+    }
+    const Qon::BString& Name() const noexcept { return m_name; }
+    Qon::BString String() const {
+        zolt::Variant value;
+        if (SUCCEEDED(ThrowIfOutOfMemory(m_node->get_nodeValue(&value))) && value.vt == VT_BSTR)
+            return Qon::BString(std::u16string_view(value.bstrVal, SysStringLen(value.bstrVal)));
+        return Qon::BString(std::u16string_view());
+    }
+    bool Number(double* out) const {
+        zolt::Variant value;
+        if (!Convert(&value, VT_R8))
+            return false;
+        *out = value.dblVal;
+        return true;
+    }
+    bool Long(LONG* out) const {
+        zolt::Variant value;
+        if (!Convert(&value, VT_I4))
+            return false;
+        *out = value.lVal;
+        return true;
+    }
+    int32_t Enum(std::span<const tagtext::EnumWord> words) const {
+        const Qon::BString value = String();
+        return tagtext::MatchWord(
+            words, [&](const char16_t* word) { return value.CompareNoCase(word) == 0; });
+    }
+    bool Boxed() const { return String().CompareNoCase(u"TRUE") == 0; }
+
+private:
+    bool Convert(zolt::Variant* value, VARTYPE type) const {
+        constexpr LCID kUsEnglish = 1033;
+        return SUCCEEDED(ThrowIfOutOfMemory(m_node->get_nodeValue(value))) &&
+               value->vt == VT_BSTR &&
+               SUCCEEDED(
+                   VariantChangeTypeEx(value, value, kUsEnglish, VARIANT_NOUSEROVERRIDE, type));
+    }
+
+    IXMLDOMNode* m_node;
+    Qon::BString m_name;
+};
+
+class DomElement {
+public:
+    using Attribute = DomAttribute;
+
+    DomElement(IXMLDOMNode* node, IXMLDOMNamedNodeMap* attributes)
+        : m_node(node), m_attributes(attributes) {}
+
+    template <class F>
+    void ForEach(F&& f) {
+        LONG length = 0;
+        if (FAILED(m_attributes->get_length(&length)))
+            return;
+        for (LONG i = 0; i < length; ++i) {
+            ComPtr<IXMLDOMNode> item;
+            if (FAILED(m_attributes->get_item(i, item.Put())) || !item)
+                continue;
+            Qon::BString name;
+            ThrowIfOutOfMemory(item->get_nodeName(name.Put()));
+            f(DomAttribute(item.Get(), std::move(name)));
+        }
+    }
+    Qon::BString Text() {
+        Qon::BString text;
+        if (FAILED(ThrowIfOutOfMemory(m_node->get_text(text.Put()))) || text.Get() == nullptr)
+            return Qon::BString(std::u16string_view());
+        return text;
+    }
+
+private:
+    IXMLDOMNode* m_node;
+    IXMLDOMNamedNodeMap* m_attributes;
+};
+
+}  // namespace
 
 ZKRTagTextConverterAB::~ZKRTagTextConverterAB() {
     ClearTagStack();
@@ -34,6 +134,25 @@ HRESULT ZKRTagTextConverterAB::GetUpperNodeName(IXMLDOMNode* node, Qon::BString*
         if (text[i] >= u'a' && text[i] <= u'z')
             text[i] = static_cast<OLECHAR>(text[i] - u'a' + u'A');
     return hr;
+}
+
+void ZKRTagTextConverterAB::OpenTag(IXMLDOMNode* element) {
+    if (element == nullptr)
+        return;
+    Qon::BString name;
+    if (FAILED(ThrowIfOutOfMemory(GetUpperNodeName(element, &name))) || name.IsEmpty()) {
+        PushTag<UnknownTag>();
+        return;
+    }
+    const Tag tag = tagtext::ChooseTag(name.View(), m_bTextLinks != 0);
+    ComPtr<IXMLDOMNamedNodeMap> attributes;
+    if (!tagtext::IsPlainTag(tag) &&
+        (FAILED(ThrowIfOutOfMemory(element->get_attributes(attributes.Put()))) || !attributes)) {
+        PushTag<UnknownTag>();
+        return;
+    }
+    DomElement reader(element, attributes.Get());
+    tagtext::OpenElement(*this, tag, reader, g_attributeNames, m_nListCount);
 }
 
 void ZKRTagTextConverterAB::PopTag() noexcept {

@@ -43,6 +43,15 @@ public:
     // a null node gives the empty string.
     static HRESULT GetUpperNodeName(IXMLDOMNode* node, Qon::BString* name);
 
+    // Pushes the record of one element (an unknown tag when its name or its
+    // attributes cannot be had, so that leaving it pops its own record);
+    // nothing for a null node. An allocation failure leaves as an exception
+    // with the stack as it was.
+    void OpenTag(IXMLDOMNode* element);
+    // Convert sets these per conversion; the opening reads them.
+    void SetTextLinks(bool on) noexcept { m_bTextLinks = on ? 1 : 0; }
+    uint32_t ListCount() const noexcept { return m_nListCount; }
+
     // The tag stack: Push builds a tag in the next slot (adding a slot when
     // all are in use), Pop destroys the top one in place.
     template <class T>

@@ -1,11 +1,15 @@
 #include "tagtext/ZKRTagTextConverterAB2.h"
 
 #include <xercesc/dom/DOMDocument.hpp>
+#include <xercesc/dom/DOMNamedNodeMap.hpp>
 #include <xercesc/util/PlatformUtils.hpp>
 #include <xercesc/util/XMLUni.hpp>
 
 #include "com/StringConversion.h"
+#include "qoncore/CaseFolding.h"
 #include "qoncore/Variant.h"
+#include "tagtext/AttributeNames.h"
+#include "tagtext/OpenTag.h"
 #include "tagtext/TagTextConvert.h"
 
 namespace ZKR2 {
@@ -48,6 +52,72 @@ T AttributeTo(const xercesc::DOMNode* attribute, VARTYPE type, uint8_t* success)
         return T(0);
     }
 }
+
+// One attribute of the XML library's DOM: names compare by _wcsicmp and
+// words by the library's case-insensitive compare; an empty value is no
+// string and converts to 0.
+class XercesAttribute {
+public:
+    static constexpr bool kFailedNumberCounts = false;
+
+    explicit XercesAttribute(const xercesc::DOMNode* node) noexcept
+        : m_node(node), m_name(node->getNodeName()) {}
+
+    bool Is(ZKR::SharedBStrConstant& name) const {
+        return m_name != nullptr && _wcsicmp(m_name, name.c_str()) == 0;
+    }
+    Qon::BString Name() const {
+        return Qon::BString(std::u16string_view(m_name != nullptr ? m_name : u""));
+    }
+    Qon::BString String() const {
+        const XMLCh* value = m_node->getNodeValue();
+        if (value == nullptr || *value == 0)
+            return Qon::BString();
+        return Qon::BString(std::u16string_view(value));
+    }
+    bool Number(double* out) const;
+    bool Long(LONG* out) const;
+    int32_t Enum(std::span<const ZKR::tagtext::EnumWord> words) const {
+        const XMLCh* value = m_node->getNodeValue();
+        const XMLCh* text = value != nullptr ? value : u"";
+        return ZKR::tagtext::MatchWord(words, [&](const char16_t* word) {
+            return xercesc::XMLString::compareIString(text, word) == 0;
+        });
+    }
+    bool Boxed() const {
+        const XMLCh* value = m_node->getNodeValue();
+        return Qon::BString(std::u16string_view(value != nullptr ? value : u""))
+                   .CompareNoCase(u"TRUE") == 0;
+    }
+
+private:
+    const xercesc::DOMNode* m_node;
+    const XMLCh* m_name;
+};
+
+class XercesElement {
+public:
+    using Attribute = XercesAttribute;
+
+    explicit XercesElement(const xercesc::DOMNode* node) noexcept : m_node(node) {}
+
+    template <class F>
+    void ForEach(F&& f) {
+        const xercesc::DOMNamedNodeMap* attributes = m_node->getAttributes();
+        if (attributes == nullptr)
+            return;
+        for (XMLSize_t i = 0, n = attributes->getLength(); i < n; ++i)
+            if (const xercesc::DOMNode* item = attributes->item(i))
+                f(XercesAttribute(item));
+    }
+    Qon::BString Text() const {
+        const XMLCh* text = m_node->getTextContent();
+        return Qon::BString(std::u16string_view(text != nullptr ? text : u""));
+    }
+
+private:
+    const xercesc::DOMNode* m_node;
+};
 
 }  // namespace
 
@@ -139,6 +209,43 @@ bool ZKRTagTextConverterAB2::RootText(zolt::Bstr* text) {
 bool ZKRTagTextConverterAB2::Walk() {
     // The document walk is not built yet: the root text stands as set.
     return true;
+}
+
+namespace {
+
+bool XercesAttribute::Number(double* out) const {
+    uint8_t success = 0;
+    const double value = AttributeToDouble(m_node, &success);
+    if (success != 0)
+        *out = value;
+    return success != 0;
+}
+
+bool XercesAttribute::Long(LONG* out) const {
+    uint8_t success = 0;
+    const LONG value = AttributeToLong(m_node, &success);
+    if (success != 0)
+        *out = value;
+    return success != 0;
+}
+
+}  // namespace
+
+void ZKRTagTextConverterAB2::OpenTag(const xercesc::DOMNode* element) {
+    if (element == nullptr)
+        return;
+    const XMLCh* name = element->getNodeName();
+    XMLChHolder upper(
+        xercesc::XMLString::replicate(name, xercesc::XMLPlatformUtils::fgMemoryManager));
+    if (upper.Get() == nullptr || *upper.Get() == 0) {
+        PushTag<UnknownTag>();
+        return;
+    }
+    xercesc::XMLString::upperCase(upper.Get());
+    const ZKR::Tag tag =
+        ZKR::tagtext::ChooseTag(std::u16string_view(upper.Get()), m_bTextLinks != 0);
+    XercesElement reader(element);
+    ZKR::tagtext::OpenElement(*this, tag, reader, g_attributeNames, m_nListCount);
 }
 
 void ZKRTagTextConverterAB2::PopTag() noexcept {

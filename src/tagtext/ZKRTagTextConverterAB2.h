@@ -75,6 +75,15 @@ public:
     // not parse.
     HRESULT ParseTaggedText(BSTR text);
 
+    // Pushes the record of one element (an unknown tag when its name is
+    // empty, so that leaving it pops its own record); nothing for a null
+    // node. An allocation failure leaves as an exception with the stack as
+    // it was.
+    void OpenTag(const xercesc::DOMNode* element);
+    // Convert sets these per conversion; the opening reads them.
+    void SetTextLinks(bool on) noexcept { m_bTextLinks = on ? 1 : 0; }
+    uint32_t ListCount() const noexcept { return m_nListCount; }
+
     template <class T>
     T* PushTag() {
         auto tag = std::make_unique<T>();
