@@ -82,8 +82,8 @@ protected:
         return symbol->DrawZKRGeometry(canvas.Get(), geometry, -1);
     }
     std::vector<std::string> Drawing() const {
-        return canvas->CallsOf({"BeginClip", "BeginGroup", "DrawPath", "DrawMultiPath",
-                                "RestoreState", "DrawImage"});
+        return canvas->CallsOf(
+            {"BeginClip", "BeginGroup", "DrawPath", "DrawMultiPath", "RestoreState", "DrawImage"});
     }
 
     ComPtr<ZKR::ReferenceCanvas> canvas;
