@@ -8,6 +8,8 @@
 #include "engine/persist/MemoryStream.h"
 #include "markers/ZKRPictureMarkerSymbol.h"
 #include "module/ModuleEntry.h"
+#include "src/painting/ops/fill/FillTestSupport.h"  // VisitableEffect
+#include "support/painting/RecordingVisitor.h"
 
 namespace ZKRTest {
 namespace {
@@ -137,6 +139,25 @@ TEST_F(PicturePaintObjectTest, ScalingScalesTheEffectOnce) {
     ASSERT_EQ(symbol->putref_GeometricEffect(effect.Get()), S_OK);
     EXPECT_EQ(symbol->Scale(2.0), S_OK);
     EXPECT_THAT(effect->ScaleCalls(), ElementsAre(2.0));
+}
+
+TEST_F(PicturePaintObjectTest, AVisitorSeesTheSymbolAndItsEffectButNotThePicture) {
+    ASSERT_EQ(symbol->SetupPicture(picture.Get(), nullptr, nullptr, VARIANT_TRUE), S_OK);
+    const ComPtr<VisitableEffect> effect = MakeComObject<VisitableEffect>();
+    ASSERT_EQ(symbol->putref_GeometricEffect(effect.Get()), S_OK);
+    const ComPtr<IZKRVisitable> visitable = QueryAs<IZKRVisitable>(symbol.Get());
+    ComPtr<RecordingVisitor> visitor = MakeComObject<RecordingVisitor>();
+    short stop = VARIANT_TRUE;
+    EXPECT_EQ(visitable->Accept(visitor.Get(), &stop), S_OK);
+    EXPECT_EQ(stop, VARIANT_FALSE);
+    EXPECT_THAT(visitor->seen, ElementsAre("other", "effect", "leave", "leave"));
+
+    visitor = MakeComObject<RecordingVisitor>();
+    visitor->descend = false;
+    EXPECT_EQ(visitable->Accept(visitor.Get(), &stop), S_OK);
+    EXPECT_THAT(visitor->seen, ElementsAre("other", "leave"));
+    ExpectReport("pbStop");
+    EXPECT_EQ(visitable->Accept(visitor.Get(), nullptr), E_POINTER);
 }
 
 TEST_F(PicturePaintObjectTest, TheBlockHoldsTheBaseAndTheInnerMarkersOwnBlock) {
