@@ -21,6 +21,7 @@
 #include "painting/ops/ZKRClippedPaintingOpGroup.h"
 #include "painting/ops/ZKRMarkerPlacementOp.h"
 #include "painting/ops/ZKRPaintSymbol.h"
+#include "painting/ops/ZKRPicturePaintSymbol.h"
 #include "painting/ops/ZKRSimpleFillOp.h"
 #include "painting/ops/ZKRSimpleStrokeOp.h"
 #include "painting/patterns/ZKRGradientPattern.h"
@@ -76,7 +77,7 @@ const ClassRecord kClassRecords[kModuleClassCount] = {
     {&CLSID_ZKRCurveTextPaintingOp, u"ZKRCurveTextPaintingOp", ThreadingBoth, Aggregation::Accepted, {&CATID_ZKRPaintingOps, &CATID_ZKRStrokeOps}, ZOLT_NOT_BUILT},  // 27
     {&CLSID_ZKRAreaTextPaintingOp, u"ZKRAreaTextPaintingOp", ThreadingBoth, Aggregation::Refused, {&CATID_ZKRPaintingOps, &CATID_ZKRFillOps}, ZOLT_NOT_BUILT},  // 28
     {&CLSID_ZKRPaintSymbol, u"ZKRPaintSymbol", ThreadingBoth, Aggregation::Accepted, {&CATID_ZKRSymbols, &CATID_ZKRPaintSymbols}, ZOLT_FACTORY(ZKR::ZKRPaintSymbol)},  // 29
-    {&CLSID_ZKRPicturePaintSymbol, u"ZKRPicturePaintSymbol", ThreadingBoth, Aggregation::Refused, {&CATID_ZKRSymbols, &CATID_ZKRPaintSymbols}, ZOLT_NOT_BUILT},  // 30
+    {&CLSID_ZKRPicturePaintSymbol, u"ZKRPicturePaintSymbol", ThreadingBoth, Aggregation::Refused, {&CATID_ZKRSymbols, &CATID_ZKRPaintSymbols}, ZOLT_FACTORY(ZKR::ZKRPicturePaintSymbol)},  // 30
     {&CLSID_ZKRTextMarkerSymbol, u"ZKRTextMarkerSymbol", ThreadingBoth, Aggregation::Accepted, {&CATID_ZKRSymbols, &CATID_ZKRMarkerSymbols}, ZOLT_NOT_BUILT},  // 31
     {&CLSID_ZKRPictureMarkerSymbol, u"ZKRPictureMarkerSymbol", ThreadingBoth, Aggregation::Accepted, {&CATID_ZKRSymbols, &CATID_ZKRMarkerSymbols}, ZOLT_FACTORY(ZKR::ZKRPictureMarkerSymbol)},  // 32
     {&CLSID_ZKRPaintMarkerSymbol, u"ZKRPaintMarkerSymbol", ThreadingBoth, Aggregation::Accepted, {&CATID_ZKRSymbols, &CATID_ZKRMarkerSymbols}, ZOLT_FACTORY(ZKR::ZKRPaintMarkerSymbol)},  // 33

@@ -178,4 +178,7 @@ private:
 HRESULT CloneGeometricEffect(const ComPtr<IZKRGeometricEffect>& source,
                              IZKRGeometricEffect** ppiCopy);
 
+// The symbol base as the symbols that are no markers stand on it.
+using ZKRSimpleSymbolHelper = ZKRSymbol;
+
 }  // namespace ZKR
