@@ -31,9 +31,6 @@
 
 namespace ZKR {
 
-// The symbol base as the symbols that are no markers stand on it.
-using ZKRSimpleSymbolHelper = ZKRSymbol;
-
 class ZKRPaintSymbol
     : public zolt::Implements<ZKRPaintSymbol, ZKRClone, ZKRFTMarshaller, ZKRSimpleSymbolHelper,
                               ZKRSymbolInterface<ZKRPaintSymbol, IZKRPaintSymbol>, IZKRTextDraw,
