@@ -1,0 +1,409 @@
+// The marker placement callback driven directly (positions handed in by the
+// test) and the placement routine driven through the op with the reference
+// placement strategy and square markers.
+#include <string>
+#include <vector>
+
+#include "PlacementTestSupport.h"
+#include "core/request/DrawRequestArgs.h"
+#include "core/request/GetOutlineRequestArgs.h"
+#include "core/request/HitTestRequestArgs.h"
+#include "core/request/IntersectTestRequestArgs.h"
+#include "core/request/QueryBoundsRequestArgs.h"
+#include "painting/ops/ZKRMarkerPlacementCallback.h"
+#include "support/markers/RecordingBoundsReceiver2.h"
+#include "symbols/ConvertToFiguronWrapper.h"
+
+namespace ZKRTest {
+namespace {
+
+using ZKR::ZKRMarkerPlacementCallback;
+
+Trelmar::Transformation2D At(double x, double y) {
+    return Trelmar::Transformation2D::Translation(x, y);
+}
+
+class PlacementCallbackTest : public zolt::test::ModuleTest {
+protected:
+    void SetUp() override {
+        ModuleTest::SetUp();
+        canvas = ZKR::ReferenceCanvas::Create();
+        ASSERT_TRUE(canvas);
+        canvas->SetVisibleBounds(Trelmar::DRect(-100, -100, 100, 100));
+        op = ComPtr<ZKR::ZKRMarkerPlacementOp>::Attach(new ZKR::ZKRMarkerPlacementOp());
+        placement = ZKR::ReferenceMarkerPlacement::Create();
+        ASSERT_TRUE(placement);
+    }
+    void TearDown() override {
+        EXPECT_THAT(canvas->BracketProblems(), IsEmpty());
+        squares.clear();
+        op = nullptr;
+        placement = nullptr;
+        canvas = nullptr;
+        ModuleTest::TearDown();
+    }
+
+    // Adds square markers by name ("" adds an empty entry).
+    void AddMarkers(std::vector<std::string> names, double halfSide = 1.0) {
+        for (const std::string& name : names) {
+            if (name.empty()) {
+                ASSERT_EQ(op->Markers().Add(nullptr), S_OK);
+                continue;
+            }
+            ComPtr<SquareMarker> square = SquareMarker::Create(halfSide, name);
+            square->LogTo(canvas.Get());
+            ASSERT_EQ(op->Markers().Add(square->Marker()), S_OK);
+            squares.push_back(square);
+        }
+        extents.assign(op->Markers().Count(), halfSide);
+        boxes.assign(op->Markers().Count(),
+                     Trelmar::DRect(-halfSide, -halfSide, halfSide, halfSide));
+        frames.assign(op->Markers().Count(), Trelmar::Transformation2D());
+    }
+    void SetUpCallback(
+        ZKRMarkerPlacementCallback& callback, ZKR::PaintOpRequestArgs* args,
+        zoltZKRMarkerPlacementClipping clipping = zoltZKRMarkerPlacementClippingNone) {
+        callback.m_pParent = op.Get();
+        callback.m_pArgs = args;
+        callback.m_pCanvas = canvas.Get();
+        callback.m_pExtents = extents.data();
+        callback.m_pBoxes = boxes.data();
+        callback.m_pFrames = frames.data();
+        callback.m_pBackTransformation = &back;
+        callback.m_PlacementClipping = clipping;
+        canvas->QueryVisibleBounds(&callback.m_VisibleBounds);
+    }
+    // The markers that answered `operation`, in order, from the record.
+    std::vector<std::string> Answered(const std::string& operation) const {
+        std::vector<std::string> names;
+        for (const std::string& line : canvas->Calls()) {
+            const size_t dot = line.find('.');
+            if (dot != std::string::npos &&
+                line.compare(dot + 1, operation.size(), operation) == 0 &&
+                line.compare(0, 7, "Export.") != 0)
+                names.push_back(line.substr(0, dot));
+        }
+        return names;
+    }
+    ComPtr<IZKRPath> Square(double x0, double y0, double x1, double y1) {
+        ComPtr<IZKRPath> path;
+        EXPECT_EQ(zolt::engine::CreatePath(nullptr, path.Put()), S_OK);
+        const Trelmar::DPoint points[] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}};
+        EXPECT_EQ(path->Query72(points, 5), S_OK);
+        path->CloseFigure();
+        return path;
+    }
+
+    ComPtr<ZKR::ReferenceCanvas> canvas;
+    ComPtr<ZKR::ZKRMarkerPlacementOp> op;
+    ComPtr<ZKR::ReferenceMarkerPlacement> placement;
+    std::vector<ComPtr<SquareMarker>> squares;
+    std::vector<double> extents;
+    std::vector<Trelmar::DRect> boxes;
+    std::vector<Trelmar::Transformation2D> frames;
+    Trelmar::Transformation2D back;
+};
+
+const std::vector<Trelmar::Transformation2D> c_Seven = {At(0, 0), At(1, 0), At(2, 0), At(3, 0),
+                                                        At(4, 0), At(5, 0), At(6, 0)};
+
+// --- the marker sequence ---------------------------------------------------------------
+
+TEST_F(PlacementCallbackTest, MarkersFollowOneAnotherAcrossBatches) {
+    AddMarkers({"A", "B", "C"});
+    ZKR::DrawRequestArgs draw;
+    ZKRMarkerPlacementCallback callback;
+    SetUpCallback(callback, &draw);
+    SHORT stop = VARIANT_TRUE;
+    ASSERT_EQ(callback.PlaceMarkers(c_Seven.data(), 7, &stop), S_OK);
+    EXPECT_EQ(stop, VARIANT_FALSE);
+    EXPECT_THAT(Answered("DrawMarker"), ElementsAre("A", "B", "C", "A", "B", "C", "A"));
+    canvas->ClearCalls();
+    ASSERT_EQ(callback.PlaceMarkers(c_Seven.data(), 1, &stop), S_OK);
+    EXPECT_THAT(Answered("DrawMarker"), ElementsAre("B"));
+}
+
+TEST_F(PlacementCallbackTest, EmptyAndDisabledEntriesConsumeTheirPosition) {
+    AddMarkers({"A", "", "B", "C"});
+    squares[2]->SetEnabled(false);  // C
+    ZKR::DrawRequestArgs draw;
+    ZKRMarkerPlacementCallback callback;
+    SetUpCallback(callback, &draw);
+    SHORT stop = VARIANT_FALSE;
+    ASSERT_EQ(callback.PlaceMarkers(c_Seven.data(), 7, &stop), S_OK);
+    EXPECT_THAT(Answered("DrawMarker"), ElementsAre("A", "B", "A", "B"));
+    EXPECT_EQ(Answered("DrawMarker").size(), 4u);
+}
+
+TEST_F(PlacementCallbackTest, SkipMovesTheIndexModuloTheMarkerCount) {
+    AddMarkers({"A", "B", "C"});
+    ZKR::DrawRequestArgs draw;
+    ZKRMarkerPlacementCallback callback;
+    SetUpCallback(callback, &draw);
+    SHORT stop = VARIANT_TRUE;
+    EXPECT_EQ(callback.Skip(5, &stop), S_OK);
+    EXPECT_EQ(stop, VARIANT_FALSE);
+    EXPECT_EQ(callback.m_nMarkerIndex, 2u);
+    ASSERT_EQ(callback.PlaceMarkers(c_Seven.data(), 1, &stop), S_OK);
+    EXPECT_THAT(Answered("DrawMarker"), ElementsAre("C"));
+}
+
+TEST_F(PlacementCallbackTest, WithoutMarkersNothingMoves) {
+    ZKR::DrawRequestArgs draw;
+    ZKRMarkerPlacementCallback callback;
+    SetUpCallback(callback, &draw);
+    SHORT stop = VARIANT_TRUE;
+    EXPECT_EQ(callback.PlaceMarkers(c_Seven.data(), 7, &stop), S_FALSE);
+    EXPECT_EQ(stop, VARIANT_FALSE);
+    EXPECT_EQ(callback.Skip(3, &stop), S_FALSE);
+    EXPECT_EQ(callback.m_nMarkerIndex, 0u);
+}
+
+TEST_F(PlacementCallbackTest, ArgumentsFromTheStrategyAreChecked) {
+    AddMarkers({"A", "B"});
+    ZKR::DrawRequestArgs draw;
+    ZKRMarkerPlacementCallback callback;
+    SetUpCallback(callback, &draw);
+    SHORT stop = VARIANT_FALSE;
+    ExpectReport("pbStop");
+    ExpectReport("pbStop");
+    ExpectReport("count >= 0");
+    ExpectReport("count >= 0");
+    ExpectReport("transformations != nullptr || count == 0");
+    EXPECT_EQ(callback.PlaceMarkers(c_Seven.data(), 1, nullptr), E_POINTER);
+    EXPECT_EQ(callback.Skip(1, nullptr), E_POINTER);
+    EXPECT_EQ(callback.PlaceMarkers(c_Seven.data(), -1, &stop), E_INVALIDARG);
+    EXPECT_EQ(callback.Skip(-1, &stop), E_INVALIDARG);
+    EXPECT_EQ(callback.PlaceMarkers(nullptr, 2, &stop), E_POINTER);
+    EXPECT_EQ(callback.PlaceMarkers(nullptr, 0, &stop), S_OK);
+    EXPECT_THAT(Answered("DrawMarker"), IsEmpty());
+}
+
+TEST_F(PlacementCallbackTest, TheCallbackAnswersItsInterfacesAndNeverFreesItself) {
+    AddMarkers({"A"});
+    ZKR::DrawRequestArgs draw;
+    const LONG before = zolt::ModuleObjectCount();
+    {
+        ZKRMarkerPlacementCallback callback;
+        SetUpCallback(callback, &draw);
+        EXPECT_EQ(zolt::ModuleObjectCount(), before + 1);
+        IZKRMarkerPlacementCallback* itf = &callback;
+        ComPtr<IMarshal> marshal;
+        EXPECT_EQ(itf->QueryInterface(iid_of<IMarshal>(), reinterpret_cast<void**>(marshal.Put())),
+                  S_OK);
+        marshal = nullptr;
+        ComPtr<ISupportErrorInfo> info;
+        EXPECT_EQ(
+            itf->QueryInterface(iid_of<ISupportErrorInfo>(), reinterpret_cast<void**>(info.Put())),
+            E_NOINTERFACE);
+        // A strategy's unbalanced Release does not free the stack object.
+        EXPECT_EQ(itf->Release(), 0u);
+        itf->AddRef();
+        ComPtr<IZKRMarkerPlacementOp> parent;
+        EXPECT_EQ(callback.get_ParentMarkerPlacementOp(parent.Put()), S_OK);
+        EXPECT_EQ(parent.Get(), static_cast<IZKRMarkerPlacementOp*>(op.Get()));
+    }
+    EXPECT_EQ(zolt::ModuleObjectCount(), before);
+}
+
+// --- queries per position --------------------------------------------------------------
+
+TEST_F(PlacementCallbackTest, AHitTestEndsAtTheFirstMarkerHit) {
+    AddMarkers({"A", "B", "C"});
+    VARIANT_BOOL hit = VARIANT_FALSE;
+    ZKR::HitTestRequestArgs request(Trelmar::DPoint{4, 0.5}, 0.0, &hit);
+    ZKRMarkerPlacementCallback callback;
+    SetUpCallback(callback, &request);
+    // Squares of half side 1 at x = 0, 2, 4, 6: the third holds the point.
+    const Trelmar::Transformation2D spaced[] = {At(0, 0), At(2, 0), At(4, 0), At(6, 0)};
+    SHORT stop = VARIANT_FALSE;
+    EXPECT_EQ(callback.PlaceMarkers(spaced, 4, &stop), S_OK);
+    EXPECT_EQ(stop, VARIANT_TRUE);
+    EXPECT_EQ(hit, VARIANT_TRUE);
+    EXPECT_THAT(Answered("HitTestMarker"), ElementsAre("A", "B", "C"));
+}
+
+TEST_F(PlacementCallbackTest, AnIntersectionTestEndsWhenTheAnswerFlips) {
+    AddMarkers({"A", "B"});
+    // The test area covers x in [-2, 3]: squares at 0 and 2 meet it, 8 does not.
+    const ComPtr<IFiguronWrapper> test =
+        ZKR::ConvertToFiguronWrapper(Square(-2, -2, 3, 2).Get(), VARIANT_TRUE, 0.0);
+    ASSERT_TRUE(test);
+    const Trelmar::Transformation2D spaced[] = {At(0, 0), At(2, 0), At(8, 0), At(10, 0)};
+    {
+        // Option TRUE asks "does it contain every marker": the square at 2
+        // reaches past 3 and ends the test with S_FALSE.
+        VARIANT_BOOL result = VARIANT_TRUE;
+        ZKR::IntersectTestRequestArgs request(test.Get(), 0.0, VARIANT_TRUE, &result);
+        ZKRMarkerPlacementCallback callback;
+        SetUpCallback(callback, &request);
+        SHORT stop = VARIANT_FALSE;
+        EXPECT_EQ(callback.PlaceMarkers(spaced, 4, &stop), S_FALSE);
+        EXPECT_EQ(stop, VARIANT_TRUE);
+        EXPECT_EQ(result, VARIANT_FALSE);
+    }
+    canvas->ClearCalls();
+    const ComPtr<IFiguronWrapper> far =
+        ZKR::ConvertToFiguronWrapper(Square(7, -2, 9, 2).Get(), VARIANT_TRUE, 0.0);
+    ASSERT_TRUE(far);
+    {
+        // Option FALSE ends at the first marker that meets it: the third.
+        VARIANT_BOOL result = VARIANT_FALSE;
+        ZKR::IntersectTestRequestArgs request(far.Get(), 0.0, VARIANT_FALSE, &result);
+        ZKRMarkerPlacementCallback callback;
+        SetUpCallback(callback, &request);
+        SHORT stop = VARIANT_FALSE;
+        EXPECT_EQ(callback.PlaceMarkers(spaced, 4, &stop), S_OK);
+        EXPECT_EQ(stop, VARIANT_TRUE);
+        EXPECT_NE(result, VARIANT_FALSE);
+        EXPECT_THAT(Answered("IntersectTestMarker"), ElementsAre("A", "B", "A"));
+    }
+}
+
+TEST_F(PlacementCallbackTest, CentreClippingKeepsMarkersInsideAnyRing) {
+    AddMarkers({"A"});
+    ComPtr<IZKRMultiPath> rings;
+    ASSERT_EQ(zolt::engine::CreateMultiPath(nullptr, rings.Put()), S_OK);
+    rings->AddPath(-1, Square(-1, -1, 1, 1).Get());
+    rings->AddPath(-1, Square(9, -1, 11, 1).Get());
+    ZKR::DrawRequestArgs draw;
+    ZKRMarkerPlacementCallback callback;
+    SetUpCallback(callback, &draw, zoltZKRMarkerPlacementClippingCentre);
+    callback.m_pClipMultiPath = rings.Get();
+    const Trelmar::Transformation2D p0 = At(0, 0), p5 = At(5, 0), p10 = At(10, 0);
+    EXPECT_FALSE(callback.IsClippedOut(&p0, 0));
+    EXPECT_TRUE(callback.IsClippedOut(&p5, 0));
+    EXPECT_FALSE(callback.IsClippedOut(&p10, 0));
+}
+
+TEST_F(PlacementCallbackTest, CornerClippingByMode) {
+    AddMarkers({"A"});
+    // The clip square [0, 4]²; markers (half side 1) at x = 2 (inside), 4
+    // (half out), 6 (out); and two rings side by side for the multipath.
+    ComPtr<IZKRPath> clip = Square(0, 0, 4, 4);
+    ComPtr<IZKRMultiPath> split;
+    ASSERT_EQ(zolt::engine::CreateMultiPath(nullptr, split.Put()), S_OK);
+    split->AddPath(-1, Square(0, 0, 2, 4).Get());
+    split->AddPath(-1, Square(2, 0, 4, 4).Get());
+    ComPtr<IZKRMultiPath> none;
+    ASSERT_EQ(zolt::engine::CreateMultiPath(nullptr, none.Put()), S_OK);
+    const struct {
+        zoltZKRMarkerPlacementClipping mode;
+        IZKRPath* path;
+        IZKRMultiPath* multi;
+        double x;
+        bool out;
+    } cases[] = {
+        {zoltZKRMarkerPlacementClippingEveryCorner, clip.Get(), nullptr, 2, false},
+        {zoltZKRMarkerPlacementClippingEveryCorner, clip.Get(), nullptr, 4, true},
+        {zoltZKRMarkerPlacementClippingSomeCorner, clip.Get(), nullptr, 4, false},
+        {zoltZKRMarkerPlacementClippingSomeCorner, clip.Get(), nullptr, 6, true},
+        // Corners spread over two paths do not keep the marker.
+        {zoltZKRMarkerPlacementClippingEveryCorner, nullptr, split.Get(), 2, true},
+        {zoltZKRMarkerPlacementClippingEveryCorner, nullptr, split.Get(), 1.0, false},
+        {zoltZKRMarkerPlacementClippingEveryCorner, nullptr, none.Get(), 2, true},
+        {zoltZKRMarkerPlacementClippingSomeCorner, nullptr, none.Get(), 2, true},
+        {zoltZKRMarkerPlacementClippingNone, nullptr, none.Get(), 60, false},
+    };
+    for (const auto& c : cases) {
+        ZKR::DrawRequestArgs draw;
+        ZKRMarkerPlacementCallback callback;
+        SetUpCallback(callback, &draw, c.mode);
+        callback.m_pClipPath = c.path;
+        callback.m_pClipMultiPath = c.multi;
+        const Trelmar::Transformation2D p = At(c.x, 2);
+        EXPECT_EQ(callback.IsClippedOut(&p, 0), c.out) << c.mode << " at " << c.x;
+    }
+}
+
+TEST_F(PlacementCallbackTest, AnOutlineWithASecondReceiverOnlyReportsPositions) {
+    AddMarkers({"A", "", "B"});
+    auto receiver = RecordingBoundsReceiver2::Create();
+    ASSERT_EQ(op->putref_MarkerBoundsReceiver2(receiver.Get()), S_OK);
+    ComPtr<IZKRMultiPath> outline;
+    ASSERT_EQ(zolt::engine::CreateMultiPath(nullptr, outline.Put()), S_OK);
+    ZKR::GetOutlineRequestArgs request(outline.Get());
+    ComPtr<IZKRPath> clip = Square(-2, -2, 2.5, 2);
+    ZKRMarkerPlacementCallback callback;
+    SetUpCallback(callback, &request, zoltZKRMarkerPlacementClippingEveryCorner);
+    callback.m_pClipPath = clip.Get();
+    SHORT stop = VARIANT_FALSE;
+    ASSERT_EQ(callback.PlaceMarkers(c_Seven.data(), 3, &stop), S_OK);
+    // Reported positions do not move on: marker A takes all three, and the
+    // one at x = 2 reaches past the clip.
+    ASSERT_EQ(receiver->Positions().size(), 3u);
+    EXPECT_EQ(receiver->Positions()[0].visible, VARIANT_TRUE);
+    EXPECT_EQ(receiver->Positions()[1].visible, VARIANT_TRUE);
+    EXPECT_EQ(receiver->Positions()[2].position.dx, 2.0);
+    EXPECT_EQ(receiver->Positions()[2].visible, VARIANT_FALSE);
+    EXPECT_EQ(callback.m_nMarkerIndex, 0u);
+    EXPECT_THAT(Answered("QueryMarkerOutline"), IsEmpty());
+    LONG paths = -1;
+    outline->get_PathCount(&paths);
+    EXPECT_EQ(paths, 0);
+    receiver->FailAddMarkerPosition(E_FAIL);
+    EXPECT_EQ(callback.PlaceMarkers(c_Seven.data(), 1, &stop), E_FAIL);
+}
+
+TEST_F(PlacementCallbackTest, BoundsUniteOnlyKeptMarkersMappedBack) {
+    AddMarkers({"A"});
+    ComPtr<IZKRPath> clip = Square(-1, -1, 3.5, 1);
+    const Trelmar::Transformation2D positions[] = {At(0, 0), At(2, 0), At(4, 0)};
+    const struct {
+        zoltZKRMarkerPlacementClipping mode;
+        Trelmar::DRect expected;
+    } cases[] = {
+        {zoltZKRMarkerPlacementClippingNone, Trelmar::DRect(-1, -1, 5, 1)},
+        {zoltZKRMarkerPlacementClippingEveryCorner, Trelmar::DRect(-1, -1, 3, 1)},
+    };
+    for (const auto& c : cases) {
+        Trelmar::DRect bounds;
+        ZKR::QueryBoundsRequestArgs request(&bounds, 0);
+        ZKRMarkerPlacementCallback callback;
+        SetUpCallback(callback, &request, c.mode);
+        callback.m_pClipPath = clip.Get();
+        SHORT stop = VARIANT_FALSE;
+        ASSERT_EQ(callback.PlaceMarkers(positions, 3, &stop), S_OK);
+        EXPECT_EQ(bounds, c.expected) << c.mode;
+    }
+    // W maps the boxes back: a scale of 2.
+    Trelmar::DRect bounds;
+    ZKR::QueryBoundsRequestArgs request(&bounds, 0);
+    back = Trelmar::Transformation2D{2, 0, 0, 0, 2, 0};
+    ZKRMarkerPlacementCallback callback;
+    SetUpCallback(callback, &request);
+    SHORT stop = VARIANT_FALSE;
+    ASSERT_EQ(callback.PlaceMarkers(positions, 1, &stop), S_OK);
+    EXPECT_EQ(bounds, Trelmar::DRect(-2, -2, 2, 2));
+}
+
+// --- single-marker drawing -------------------------------------------------------------
+
+TEST_F(PlacementCallbackTest, OneMarkerIsSetUpOnceAndCulledByTheVisibleRectangle) {
+    AddMarkers({"A"});
+    canvas->SetVisibleBounds(Trelmar::DRect(-10, -10, 3.5, 10));
+    ZKR::DrawRequestArgs draw;
+    ZKRMarkerPlacementCallback callback;
+    SetUpCallback(callback, &draw);
+    SHORT stop = VARIANT_FALSE;
+    ASSERT_EQ(callback.PlaceMarkers(c_Seven.data(), 7, &stop), S_OK);
+    // Squares reach 1 from x: those at 0..4 meet the rectangle.
+    EXPECT_EQ(Answered("SetupCanvas").size(), 1u);
+    EXPECT_EQ(Answered("DrawMarker").size(), 5u);
+    EXPECT_EQ(callback.m_nMarkerIndex, 0u);
+}
+
+TEST_F(PlacementCallbackTest, OneMarkerStopsWhenTheCanvasSaysSo) {
+    AddMarkers({"A"});
+    canvas->SetContinueAnswers(0);
+    ZKR::DrawRequestArgs draw;
+    ZKRMarkerPlacementCallback callback;
+    SetUpCallback(callback, &draw);
+    SHORT stop = VARIANT_FALSE;
+    EXPECT_EQ(callback.PlaceMarkers(c_Seven.data(), 7, &stop), S_OK);
+    EXPECT_EQ(stop, VARIANT_TRUE);
+    EXPECT_THAT(Answered("DrawMarker"), IsEmpty());
+}
+
+}  // namespace
+}  // namespace ZKRTest
