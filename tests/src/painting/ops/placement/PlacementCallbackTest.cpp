@@ -1,16 +1,20 @@
 // The marker placement callback driven directly (positions handed in by the
 // test) and the placement routine driven through the op with the reference
 // placement strategy and square markers.
+#include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "PlacementTestSupport.h"
+#include "core/nesting/NestingGuard.h"
 #include "core/request/DrawRequestArgs.h"
 #include "core/request/GetOutlineRequestArgs.h"
 #include "core/request/HitTestRequestArgs.h"
 #include "core/request/IntersectTestRequestArgs.h"
 #include "core/request/QueryBoundsRequestArgs.h"
 #include "painting/ops/ZKRMarkerPlacementCallback.h"
+#include "support/markers/MarkerSlots.h"
 #include "support/markers/RecordingBoundsReceiver2.h"
 #include "symbols/ConvertToFiguronWrapper.h"
 
@@ -403,6 +407,307 @@ TEST_F(PlacementCallbackTest, OneMarkerStopsWhenTheCanvasSaysSo) {
     EXPECT_EQ(callback.PlaceMarkers(c_Seven.data(), 7, &stop), S_OK);
     EXPECT_EQ(stop, VARIANT_TRUE);
     EXPECT_THAT(Answered("DrawMarker"), IsEmpty());
+}
+
+// --- the placement routine through the op ----------------------------------------------
+
+class PlacementRoutineTest : public PlacementCallbackTest {
+protected:
+    void SetUp() override {
+        PlacementCallbackTest::SetUp();
+        ASSERT_EQ(op->putref_MarkerPlacement(placement.Get()), S_OK);
+    }
+    IZKRPaintingOp* Op() { return static_cast<IZKRPaintingOp*>(op.Get()); }
+    ComPtr<IZKRPath> Line(std::vector<Trelmar::DPoint> points) {
+        ComPtr<IZKRPath> path;
+        EXPECT_EQ(zolt::engine::CreatePath(nullptr, path.Put()), S_OK);
+        EXPECT_EQ(path->Query72(points.data(), LONG(points.size())), S_OK);
+        return path;
+    }
+};
+
+TEST_F(PlacementRoutineTest, MarkersGoAlongAPolylineForEveryRequest) {
+    AddMarkers({"A", "B", "C"});
+    // Step 10 along 25 units: positions at x = 0, 10, 20.
+    ComPtr<IZKRPath> line = Line({{0, 0}, {25, 0}});
+    EXPECT_EQ(Op()->PaintPath(canvas.Get(), line.Get(), nullptr, 0.0), S_OK);
+    EXPECT_THAT(Answered("DrawMarker"), ElementsAre("A", "B", "C"));
+
+    Trelmar::DRect bounds;
+    EXPECT_EQ(Op()->QueryPathBounds(canvas.Get(), line.Get(), zoltZKRBoundsType(0), &bounds), S_OK);
+    EXPECT_EQ(bounds, Trelmar::DRect(-1, -1, 21, 1));
+
+    Trelmar::DPoint onB{10.5, 0.5};
+    Trelmar::DPoint between{5, 0};
+    VARIANT_BOOL hit = VARIANT_FALSE;
+    EXPECT_EQ(Op()->HitTestPath(&onB, 0.0, canvas.Get(), line.Get(), &hit), S_OK);
+    EXPECT_EQ(hit, VARIANT_TRUE);
+    EXPECT_EQ(Op()->HitTestPath(&between, 0.0, canvas.Get(), line.Get(), &hit), S_FALSE);
+    EXPECT_EQ(hit, VARIANT_FALSE);
+
+    ComPtr<IZKRMultiPath> outline;
+    ASSERT_EQ(zolt::engine::CreateMultiPath(nullptr, outline.Put()), S_OK);
+    EXPECT_EQ(Op()->QueryOutline(outline.Get(), canvas.Get(), line.Get(), nullptr), S_OK);
+    Trelmar::DRect outlineBounds;
+    outline->QueryBounds(&outlineBounds);
+    EXPECT_EQ(outlineBounds, Trelmar::DRect(-1, -1, 21, 1));
+}
+
+TEST_F(PlacementRoutineTest, TheRectangleOfInterestIsTheExtentCutToTheVisibleArea) {
+    AddMarkers({"A"});
+    placement->SetInflateCoefs(2.0, 0.5);
+    ComPtr<IZKRPath> line = Line({{0, 0}, {25, 0}});
+    Trelmar::DRect inside(0, 0, 10, 10);
+    Trelmar::DRect off(200, 200, 300, 300);
+    EXPECT_EQ(Op()->PaintPath(canvas.Get(), line.Get(), &inside, 0.0), S_OK);
+    EXPECT_EQ(Op()->PaintPath(canvas.Get(), line.Get(), &off, 0.0), S_OK);
+    EXPECT_EQ(Op()->PaintPath(canvas.Get(), line.Get(), nullptr, 0.0), S_OK);
+    const auto& calls = placement->PlacementCalls();
+    ASSERT_EQ(calls.size(), 3u);
+    // Grown by s * largest extent + t = 2 * 1 + 0.5.
+    EXPECT_EQ(calls[0].rectOfInterest, Trelmar::DRect(-2.5, -2.5, 12.5, 12.5));
+    EXPECT_TRUE(calls[1].rectOfInterest->IsEmpty());
+    EXPECT_EQ(calls[2].rectOfInterest, Trelmar::DRect(-102.5, -102.5, 102.5, 102.5));
+}
+
+TEST_F(PlacementRoutineTest, AClippedHitTestOutsideTheGeometryAsksNoMarker) {
+    AddMarkers({"A", "B"});
+    placement->SetClipping(zoltZKRMarkerPlacementClippingGeometry);
+    ComPtr<IZKRPath> area = Square(0, 0, 20, 20);
+    Trelmar::DPoint outside{25, 5};
+    VARIANT_BOOL hit = VARIANT_TRUE;
+    EXPECT_EQ(Op()->HitTestPath(&outside, 1.0, canvas.Get(), area.Get(), &hit), S_FALSE);
+    EXPECT_EQ(hit, VARIANT_FALSE);
+    EXPECT_THAT(Answered("HitTestMarker"), IsEmpty());
+    EXPECT_TRUE(placement->PlacementCalls().empty());
+    // Within the tolerance of the ring the markers are asked (none holds it).
+    Trelmar::DPoint nearEdge{20.5, 5};
+    EXPECT_EQ(Op()->HitTestPath(&nearEdge, 1.0, canvas.Get(), area.Get(), &hit), S_FALSE);
+    EXPECT_EQ(placement->PlacementCalls().size(), 1u);
+    EXPECT_FALSE(Answered("HitTestMarker").empty());
+}
+
+TEST_F(PlacementRoutineTest, AClippedDrawClipsTheCanvasByTheGeometry) {
+    AddMarkers({"A", "B"});
+    placement->SetClipping(zoltZKRMarkerPlacementClippingGeometry);
+    ComPtr<IZKRPath> area = Square(0, 0, 20, 20);
+    EXPECT_EQ(Op()->PaintPath(canvas.Get(), area.Get(), nullptr, 0.0), S_OK);
+    const std::vector<std::string> brackets =
+        canvas->CallsOf({"BeginClip", "BeginGroup", "DrawPath", "RestoreState"});
+    ASSERT_GE(brackets.size(), 4u);
+    EXPECT_THAT(brackets[0], ::testing::StartsWith("BeginClip(16"));
+    EXPECT_THAT(brackets[1], ::testing::StartsWith("BeginGroup(256"));
+    EXPECT_THAT(brackets[2], ::testing::StartsWith("DrawPath("));
+    EXPECT_THAT(brackets[3], ::testing::StartsWith("RestoreState("));
+    EXPECT_THAT(brackets.back(), ::testing::StartsWith("RestoreState("));
+    EXPECT_FALSE(Answered("DrawMarker").empty());
+}
+
+TEST_F(PlacementRoutineTest, SmallMarkersOnKind17DevicesAreClippedAsAWhole) {
+    // A fill placement with every-corner clipping; markers of side 2 under a
+    // map scale m11: 2 * m11 below 1.5 switches to clipping by the geometry.
+    const struct {
+        double m11;
+        bool wholeClip;
+    } cases[] = {{0.5, true}, {0.75, false}};
+    AddMarkers({"A"});
+    placement->SetPaintOp(zoltZKRPaintOpFill);
+    placement->SetClipping(zoltZKRMarkerPlacementClippingEveryCorner);
+    canvas->DeviceSettings().deviceKind = 0x11;
+    ComPtr<IZKRPath> area = Square(0, 0, 20, 20);
+    for (const auto& c : cases) {
+        canvas->Transformations().map = Trelmar::Transformation2D{c.m11, 0, 0, 0, c.m11, 0};
+        canvas->Transformations().page = canvas->Transformations().map;
+        canvas->ClearCalls();
+        EXPECT_EQ(Op()->PaintPath(canvas.Get(), area.Get(), nullptr, 0.0), S_OK);
+        EXPECT_EQ(canvas->CallsOf({"BeginClip"}).size(), c.wholeClip ? 1u : 0u) << c.m11;
+    }
+}
+
+TEST_F(PlacementRoutineTest, AFillPlacementWorksInPageSpaceAndMapsTheOutlineBack) {
+    AddMarkers({"A", "B"});
+    placement->SetPaintOp(zoltZKRPaintOpFill);
+    // Map scales by 2, page by 1: X = P^-1 M doubles the geometry.
+    canvas->Transformations().map = Trelmar::Transformation2D{2, 0, 0, 0, 2, 0};
+    ComPtr<IZKRPath> area = Square(0, 0, 10, 10);
+    ComPtr<IZKRMultiPath> outline;
+    ASSERT_EQ(zolt::engine::CreateMultiPath(nullptr, outline.Put()), S_OK);
+    EXPECT_EQ(Op()->QueryOutline(outline.Get(), canvas.Get(), area.Get(), nullptr), S_OK);
+    ASSERT_EQ(placement->PlacementCalls().size(), 1u);
+    EXPECT_EQ(placement->PlacementCalls()[0].geometryBounds, Trelmar::DRect(0, 0, 20, 20));
+    // Grid points 0, 10, 20 in page space; squares of half side 1 there,
+    // mapped back by a half: (-0.5, -0.5) .. (10.5, 10.5).
+    Trelmar::DRect bounds;
+    outline->QueryBounds(&bounds);
+    EXPECT_EQ(bounds, Trelmar::DRect(-0.5, -0.5, 10.5, 10.5));
+    // The map transformation is back.
+    EXPECT_EQ(canvas->Transformations().map.m11, 2.0);
+}
+
+TEST_F(PlacementRoutineTest, AClippedOutlineKeepsOnlyWhatLiesInsideTheGeometry) {
+    AddMarkers({"A"}, 0.5);
+    placement->SetClipping(zoltZKRMarkerPlacementClippingGeometry);
+    ASSERT_EQ(placement->SetStep(100.0), S_OK);
+    // Around the band's 220 units: positions at (-50, 10), (50, 10) and
+    // (-40, 20); the first two keep a quarter of their square, the last a half.
+    ComPtr<IZKRPath> band = Square(-50, 10, 50, 20);
+    ComPtr<IZKRMultiPath> outline;
+    ASSERT_EQ(zolt::engine::CreateMultiPath(nullptr, outline.Put()), S_OK);
+    EXPECT_EQ(Op()->QueryOutline(outline.Get(), canvas.Get(), band.Get(), nullptr), S_OK);
+    Trelmar::DRect bounds;
+    outline->QueryBounds(&bounds);
+    EXPECT_EQ(bounds, Trelmar::DRect(-50, 10, 50, 20));
+
+    // A line has no area: every marker lies outside it and nothing is added.
+    ComPtr<IZKRPath> line = Line({{0, 0}, {25, 0}});
+    ComPtr<IZKRMultiPath> none;
+    ASSERT_EQ(zolt::engine::CreateMultiPath(nullptr, none.Put()), S_OK);
+    EXPECT_EQ(Op()->QueryOutline(none.Get(), canvas.Get(), line.Get(), nullptr), S_OK);
+    EXPECT_FALSE(Answered("QueryMarkerOutline").empty());
+    LONG paths = -1;
+    none->get_PathCount(&paths);
+    EXPECT_EQ(paths, 0);
+}
+
+TEST_F(PlacementRoutineTest, AClippedBoundsRequestIsCutToTheGeometry) {
+    AddMarkers({"A"});
+    placement->SetClipping(zoltZKRMarkerPlacementClippingGeometry);
+    ComPtr<IZKRPath> area = Square(0, 0, 20, 20);
+    Trelmar::DRect bounds;
+    EXPECT_EQ(Op()->QueryPathBounds(canvas.Get(), area.Get(), zoltZKRBoundsType(0), &bounds), S_OK);
+    // Markers reach 1 past the ring; the clip keeps them within it.
+    EXPECT_EQ(bounds, Trelmar::DRect(0, 0, 20, 20));
+    placement->SetClipping(zoltZKRMarkerPlacementClippingNone);
+    EXPECT_EQ(Op()->QueryPathBounds(canvas.Get(), area.Get(), zoltZKRBoundsType(0), &bounds), S_OK);
+    EXPECT_EQ(bounds, Trelmar::DRect(-1, -1, 21, 21));
+}
+
+TEST_F(PlacementRoutineTest, MarkerAsFillNeedsATurnedMarkerTransformation) {
+    const double pi = std::acos(-1.0);
+    const struct {
+        const char* name;
+        Trelmar::Transformation2D marker;
+        bool asFill;
+    } cases[] = {
+        {"30 degrees", Trelmar::Transformation2D::Rotation(pi / 6), true},
+        {"0 degrees", Trelmar::Transformation2D(), false},
+        {"shear", Trelmar::Transformation2D{1, 0.5, 0, 0, 1, 0}, false},
+    };
+    AddMarkers({"A"});
+    placement->SetAllowMarkerAsFill(true);
+    canvas->DeviceSettings().deviceKind = 0x500;
+    ComPtr<IZKRPath> line = Line({{0, 0}, {25, 0}});
+    for (const auto& c : cases) {
+        canvas->Transformations().marker = c.marker;
+        squares[0]->put_MarkerAsFill(0);
+        canvas->ClearCalls();
+        EXPECT_EQ(Op()->PaintPath(canvas.Get(), line.Get(), nullptr, 0.0), S_OK) << c.name;
+        EXPECT_EQ(squares[0]->MarkerAsFill(), c.asFill ? VARIANT_TRUE : 0) << c.name;
+        EXPECT_EQ(canvas->CallsOf({"Export.LastMarkerAsFill"}).size(), c.asFill ? 1u : 0u)
+            << c.name;
+    }
+}
+
+// A marker that paints its op again along a line: the op meets itself.
+ZOLT_DEFINE_GUID(CLSID_RecursingMarker, "2D6E51A4-94C8-4B0E-8F3A-6B1D7C9E0A42");
+
+class RecursingMarker final
+    : public zolt::Implements<RecursingMarker, ZKRClone, ZKR::ZKRFTMarshaller, MarkerSlots,
+                              ZKR::ZKRCollectionItem> {
+public:
+    ZOLT_CLASS_IDENTITY(RecursingMarker)
+    HRESULT GetClassID(CLSID* clsid) override {
+        *clsid = CLSID_RecursingMarker;
+        return S_OK;
+    }
+    HRESULT Load(IStream*) override { return E_NOTIMPL; }
+    HRESULT Save(IStream*, BOOL) override { return E_NOTIMPL; }
+    HRESULT Duplicate(IZKRSymbol** copy) override {
+        *copy = nullptr;
+        return E_NOTIMPL;
+    }
+    HRESULT QueryMarkerBounds(IZKRCanvas*, Trelmar::DPoint*, zoltZKRBoundsType,
+                              Trelmar::Transformation2D*, LONG, Trelmar::DRect*) override {
+        return E_NOTIMPL;
+    }
+    IZKRPaintingOp* op = nullptr;  // not counted: the op holds the marker
+    IZKRPath* line = nullptr;
+    std::vector<HRESULT> results;
+    HRESULT IsVisible(SHORT* visible) override {
+        *visible = VARIANT_TRUE;
+        return S_OK;
+    }
+    HRESULT get_Enabled(SHORT* enabled) override {
+        *enabled = VARIANT_TRUE;
+        return S_OK;
+    }
+    HRESULT QueryInflateCoefs(double* factor, double* value) override {
+        *factor = 1.0;
+        *value = 1.0;
+        return S_OK;
+    }
+    HRESULT DrawMarker(IZKRCanvas* canvas, double, double, const Trelmar::Transformation2D*,
+                       LONG) override {
+        const HRESULT hr = op->PaintPath(canvas, line, nullptr, 0.0);
+        results.push_back(hr);
+        return hr;
+    }
+};
+
+TEST_F(PlacementRoutineTest, AMarkerThatDrawsItsOwnOpEndsAtTheNestingBound) {
+    ComPtr<IZKRPath> line = Line({{0, 0}, {5, 0}});
+    auto recursing = ComPtr<RecursingMarker>::Attach(new RecursingMarker());
+    recursing->op = Op();
+    recursing->line = line.Get();
+    ASSERT_EQ(op->Markers().Add(static_cast<MarkerSlots*>(recursing.Get())), S_OK);
+    ExpectReport("nesting depth");
+    EXPECT_EQ(Op()->PaintPath(canvas.Get(), line.Get(), nullptr, 0.0), S_OK);
+    ASSERT_FALSE(recursing->results.empty());
+    // The innermost draw is refused; every level above it ends normally.
+    EXPECT_EQ(recursing->results.front(), E_FAIL);
+    EXPECT_EQ(ZKR::NestingGuard::Depth(), 0);
+    op->Markers().RemoveAll();
+}
+
+TEST_F(PlacementRoutineTest, FailuresCloseWhatWasOpenedAndLeakNothing) {
+    const struct {
+        const char* name;
+        std::function<void()> arm;
+        zoltZKRMarkerPlacementClipping clipping;
+    } cases[] = {
+        {"BeginClip", [this] { canvas->FailCall("BeginClip", 1, E_FAIL); },
+         zoltZKRMarkerPlacementClippingGeometry},
+        {"BeginGroup", [this] { canvas->FailCall("BeginGroup", 1, E_FAIL); },
+         zoltZKRMarkerPlacementClippingGeometry},
+        {"PlaceOnPath", [this] { placement->ScriptFailure("PlaceOnPath", E_FAIL); },
+         zoltZKRMarkerPlacementClippingGeometry},
+    };
+    AddMarkers({"A", "B"});
+    ComPtr<IZKRPath> area = Square(0, 0, 20, 20);
+    for (const auto& c : cases) {
+        placement->ClearScripts();
+        placement->SetClipping(c.clipping);
+        c.arm();
+        const LONG before = zolt::ModuleObjectCount();
+        EXPECT_EQ(Op()->PaintPath(canvas.Get(), area.Get(), nullptr, 0.0), E_FAIL) << c.name;
+        EXPECT_EQ(zolt::ModuleObjectCount(), before) << c.name;
+        EXPECT_THAT(canvas->BracketProblems(), IsEmpty()) << c.name;
+    }
+    // A failing marker query and a failing position report end the request.
+    placement->ClearScripts();
+    placement->SetClipping(zoltZKRMarkerPlacementClippingNone);
+    squares[0]->Fail("HitTestMarker", E_UNEXPECTED);
+    Trelmar::DPoint point{0, 0};
+    VARIANT_BOOL hit = VARIANT_FALSE;
+    EXPECT_EQ(Op()->HitTestPath(&point, 0.0, canvas.Get(), area.Get(), &hit), E_UNEXPECTED);
+    auto receiver = RecordingBoundsReceiver2::Create();
+    ASSERT_EQ(op->putref_MarkerBoundsReceiver2(receiver.Get()), S_OK);
+    receiver->FailAddMarkerPosition(E_ACCESSDENIED);
+    ComPtr<IZKRMultiPath> outline;
+    ASSERT_EQ(zolt::engine::CreateMultiPath(nullptr, outline.Put()), S_OK);
+    const LONG before = zolt::ModuleObjectCount();
+    EXPECT_EQ(Op()->QueryOutline(outline.Get(), canvas.Get(), area.Get(), nullptr), E_ACCESSDENIED);
+    EXPECT_EQ(zolt::ModuleObjectCount(), before);
 }
 
 }  // namespace
