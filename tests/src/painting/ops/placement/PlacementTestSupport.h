@@ -1,6 +1,7 @@
 // The marker placement op tests' fixture: a reference canvas, an op whose
 // per-geometry placement is a recording body (it keeps what it was handed and
-// answers as scripted), the reference placement strategy, square markers and
+// answers as scripted, or goes on into the real placement), the reference
+// placement strategy, square markers and
 // small geometries.
 #pragma once
 
