@@ -48,18 +48,23 @@ HRESULT QueryPolygonExternalOutline(IZKRGeometry* geometry, double value, ICance
         const auto* rings = dynamic_cast<const Multi_path*>(read.get());
         if (rings == nullptr)
             return E_FAIL;
-        // A ring that starts inside another ring is a hole (or lies within
-        // an outer ring that covers it anyway).
+        // A ring lying wholly within another ring is a hole (or covered by
+        // that ring anyway); rings that only overlap are both outer.
+        const auto within = [&](size_t ring, size_t other) {
+            const size_t start = rings->get_path_start(ring);
+            for (size_t i = 0; i < rings->get_path_size(ring); ++i)
+                if (!RingContains(*rings, other, rings->get_xy(start + i)))
+                    return false;
+            return true;
+        };
         Ref<Polygon> outer(new Polygon());
         for (size_t ring = 0; ring < rings->get_path_count(); ++ring) {
             const size_t size = rings->get_path_size(ring);
             if (size < 3)
                 continue;
-            const Trelmar::DPoint& first = rings->get_xy(rings->get_path_start(ring));
             bool hole = false;
             for (size_t other = 0; other < rings->get_path_count() && !hole; ++other)
-                hole = other != ring && rings->get_path_size(other) >= 3 &&
-                       RingContains(*rings, other, first);
+                hole = other != ring && rings->get_path_size(other) >= 3 && within(ring, other);
             if (!hole)
                 outer->add_path(&rings->get_xy(rings->get_path_start(ring)), size, true);
         }
