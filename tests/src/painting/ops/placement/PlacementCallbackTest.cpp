@@ -13,6 +13,9 @@
 #include "core/request/HitTestRequestArgs.h"
 #include "core/request/IntersectTestRequestArgs.h"
 #include "core/request/QueryBoundsRequestArgs.h"
+#include "engine/color/ColorCreation.h"
+#include "markers/ZKRSimpleMarkerSymbol.h"
+#include "ostrivel/MarkerTransformation.h"
 #include "painting/ops/ZKRMarkerPlacementCallback.h"
 #include "support/markers/MarkerSlots.h"
 #include "support/markers/RecordingBoundsReceiver2.h"
@@ -708,6 +711,33 @@ TEST_F(PlacementRoutineTest, FailuresCloseWhatWasOpenedAndLeakNothing) {
     const LONG before = zolt::ModuleObjectCount();
     EXPECT_EQ(Op()->QueryOutline(outline.Get(), canvas.Get(), area.Get(), nullptr), E_ACCESSDENIED);
     EXPECT_EQ(zolt::ModuleObjectCount(), before);
+}
+
+TEST_F(PlacementRoutineTest, ASimpleMarkerIsClippedByItsEstimatedBox) {
+    // A simple marker of height 4 (box (-2, -2, 2, 2)) placed every 10 along
+    // the 80 units of the ring of [0, 20]² (0 .. 70: the end is the start
+    // again): unclipped all 8 draw; with every-corner clipping none lies
+    // wholly inside, since each sits across the ring.
+    auto marker = ComPtr<ZKR::ZKRSimpleMarkerSymbol>::Attach(new ZKR::ZKRSimpleMarkerSymbol());
+    ComPtr<IZKRColor> red;
+    ASSERT_EQ(ZKR::CreateRGBColor8(255, 0, 0, 255, red.Put()), S_OK);
+    marker->putref_Color(red.Get());
+    static_cast<IZKRMarkerTransformation*>(marker.Get())->put_Height(4.0);
+    ASSERT_EQ(op->Markers().Add(static_cast<IZKRSimpleMarkerSymbol*>(marker.Get())), S_OK);
+    ComPtr<IZKRPath> area = Square(0, 0, 20, 20);
+    const struct {
+        zoltZKRMarkerPlacementClipping mode;
+        size_t drawn;
+    } cases[] = {
+        {zoltZKRMarkerPlacementClippingNone, 8},
+        {zoltZKRMarkerPlacementClippingEveryCorner, 0},
+    };
+    for (const auto& c : cases) {
+        placement->SetClipping(c.mode);
+        canvas->ClearCalls();
+        EXPECT_EQ(Op()->PaintPath(canvas.Get(), area.Get(), nullptr, 0.0), S_OK);
+        EXPECT_EQ(canvas->CallsOf({"DrawSimpleMarker"}).size(), c.drawn) << c.mode;
+    }
 }
 
 }  // namespace
