@@ -740,5 +740,44 @@ TEST_F(PlacementRoutineTest, ASimpleMarkerIsClippedByItsEstimatedBox) {
     }
 }
 
+TEST_F(PlacementRoutineTest, AClippedIntersectionTestCombinesTheTestGeometryWithTheArea) {
+    AddMarkers({"A", "B"});
+    // The op reaches 1 + 1 past the ring, clear of the markers' own reach.
+    placement->SetInflateCoefs(1.0, 1.0);
+    ComPtr<IZKRPath> area = Square(0, 0, 20, 20);
+    const ComPtr<IFiguronWrapper> corner =
+        ZKR::ConvertToFiguronWrapper(Square(-5, -5, 5, 5).Get(), VARIANT_TRUE, 0.0);
+    const ComPtr<IFiguronWrapper> far =
+        ZKR::ConvertToFiguronWrapper(Square(50, 50, 60, 60).Get(), VARIANT_TRUE, 0.0);
+    ASSERT_TRUE(corner && far);
+    const struct {
+        const char* name;
+        zoltZKRMarkerPlacementClipping mode;
+        IFiguronWrapper* test;
+        VARIANT_BOOL option;
+        HRESULT expected;
+    } cases[] = {
+        // Option FALSE: the test geometry is cut to the area first; the
+        // marker at (0, 0) meets the corner left of it.
+        {"meets, clipped", zoltZKRMarkerPlacementClippingGeometry, corner.Get(), VARIANT_FALSE,
+         S_OK},
+        {"far, clipped", zoltZKRMarkerPlacementClippingGeometry, far.Get(), VARIANT_FALSE, S_FALSE},
+        // Option TRUE: united with the area's grown outline, the test
+        // geometry holds every marker; unclipped it holds only the first.
+        {"contains, clipped", zoltZKRMarkerPlacementClippingGeometry, corner.Get(), VARIANT_TRUE,
+         S_OK},
+        {"contains, unclipped", zoltZKRMarkerPlacementClippingNone, corner.Get(), VARIANT_TRUE,
+         S_FALSE},
+    };
+    for (const auto& c : cases) {
+        placement->SetClipping(c.mode);
+        VARIANT_BOOL result = VARIANT_FALSE;
+        EXPECT_EQ(Op()->IntersectTestPath(c.test, 0.0, canvas.Get(), area.Get(), c.option, &result),
+                  c.expected)
+            << c.name;
+        EXPECT_EQ(result != 0, c.expected == S_OK) << c.name;
+    }
+}
+
 }  // namespace
 }  // namespace ZKRTest
