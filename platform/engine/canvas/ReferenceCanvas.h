@@ -332,6 +332,7 @@ public:
     HRESULT BeginMarkerAsFill() override;
     HRESULT EndMarkerAsFill() override;
     HRESULT DisableMarkerAsFill() override;
+    HRESULT LastMarkerAsFill() override;
 
 private:
     struct Snapshot {

@@ -81,4 +81,8 @@ HRESULT ReferenceCanvas::DisableMarkerAsFill() {
     });
 }
 
+HRESULT ReferenceCanvas::LastMarkerAsFill() {
+    return Run("Export.LastMarkerAsFill", {}, [] { return S_OK; });
+}
+
 }  // namespace ZKR

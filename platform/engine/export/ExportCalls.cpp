@@ -51,4 +51,8 @@ HRESULT DisableMarkerAsFill(IZKRCanvas* canvas) {
     return OnExportCanvas(canvas, [](IZKRExportCanvas* e) { return e->DisableMarkerAsFill(); });
 }
 
+HRESULT LastMarkerAsFill(IZKRCanvas* canvas) {
+    return OnExportCanvas(canvas, [](IZKRExportCanvas* e) { return e->LastMarkerAsFill(); });
+}
+
 }  // namespace ZKR

@@ -23,5 +23,6 @@ HRESULT EndMarker(IZKRCanvas* canvas);
 HRESULT BeginMarkerAsFill(IZKRCanvas* canvas);
 HRESULT EndMarkerAsFill(IZKRCanvas* canvas);
 HRESULT DisableMarkerAsFill(IZKRCanvas* canvas);
+HRESULT LastMarkerAsFill(IZKRCanvas* canvas);
 
 }  // namespace ZKR

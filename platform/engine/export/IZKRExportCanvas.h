@@ -28,5 +28,7 @@ struct IZKRExportCanvas : IUnknown {
     virtual HRESULT BeginMarkerAsFill() = 0;    // 7
     virtual HRESULT EndMarkerAsFill() = 0;      // 8
     virtual HRESULT DisableMarkerAsFill() = 0;  // 9
+    // The last marker of a placement drawn as a fill has been drawn.
+    virtual HRESULT LastMarkerAsFill() = 0;  // 10
 };
 ZOLT_DECLARE_IID(IZKRExportCanvas, "1187A519-B7EA-495C-B9B2-96CF548C9A4A");

@@ -1,14 +1,15 @@
 // The marker placement op's request routine: the visibility gate, the
 // additional-scale guard, the canvas state, the prepared geometry, the
 // effect's walk and the way out, seen on the reference canvas with a
-// recording body in place of the per-geometry placement.
+// recording body around the per-geometry placement, which goes on into the
+// real placement unless a test scripts its answers.
 #include "PlacementTestSupport.h"
 #include "com/Instance.h"
-#include "engine/color/ColorCreation.h"
-#include "ostrivel/IZKRSimpleMarkerSymbol.h"
 #include "core/request/DrawRequestArgs.h"
 #include "core/request/HitTestRequestArgs.h"
+#include "engine/color/ColorCreation.h"
 #include "ostrivel/ClassIds.h"
+#include "ostrivel/IZKRSimpleMarkerSymbol.h"
 #include "support/SnapSystemDouble.h"
 
 namespace ZKRTest {
@@ -88,6 +89,8 @@ TEST_F(PlacementOpTest, AWireCanvasGetsTheGeometryItselfStroked) {
 // --- the request routine's calls ---------------------------------------------------
 
 TEST_F(PlacementOpTest, TheAdditionalScaleIsTakenOffAroundThePlacement) {
+    // Scripted placement answers and exact call lists: the recording body alone.
+    op->throughRoutine = false;
     MakeDrawable();
     canvas->Chain().SetAdditionalScale(Trelmar::Transformation2D::Scaling(2, 2));
     ComPtr<IZKRPath> line = Line({{0, 0}, {10, 0}});
@@ -141,6 +144,8 @@ TEST_F(PlacementOpTest, AFillPlacementMapsTheChainFromMapToPage) {
 }
 
 TEST_F(PlacementOpTest, OnlyDrawsWithSaveStateSaveTheCanvasOutsideNoSaveState) {
+    // Scripted placement answers and exact call lists: the recording body alone.
+    op->throughRoutine = false;
     const struct {
         const char* name;
         bool saveState;
@@ -182,6 +187,8 @@ TEST_F(PlacementOpTest, OnlyDrawsWithSaveStateSaveTheCanvasOutsideNoSaveState) {
 }
 
 TEST_F(PlacementOpTest, RequestsAnswerFromTheirArguments) {
+    // Scripted placement answers and exact call lists: the recording body alone.
+    op->throughRoutine = false;
     MakeDrawable();
     ComPtr<IZKRPath> line = Line({{0, 0}, {10, 0}});
     op->onCall = [](ZKR::PaintOpRequestArgs* args) {
@@ -418,6 +425,8 @@ TEST_F(PlacementOpTest, AnEffectThatCannotWorkLeavesNothingToPlace) {
 }
 
 TEST_F(PlacementOpTest, ADecidedRequestEndsTheWalkOverTheOutputs) {
+    // Scripted placement answers and exact call lists: the recording body alone.
+    op->throughRoutine = false;
     MakeDrawable();
     auto effect = ComPtr<CopyingEffect>(MakeComObject<CopyingEffect>());
     effect->copies = 3;

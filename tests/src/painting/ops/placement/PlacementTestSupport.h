@@ -1,6 +1,7 @@
 // The marker placement op tests' fixture: a reference canvas, an op whose
 // per-geometry placement is a recording body (it keeps what it was handed and
-// answers as scripted), the reference placement strategy, square markers and
+// answers as scripted, or goes on into the real placement), the reference
+// placement strategy, square markers and
 // small geometries.
 #pragma once
 
@@ -70,9 +71,12 @@ public:
     HRESULT Scale(double) override { return S_OK; }
 };
 
-// The op with a recording body in place of the per-geometry placement.
+// The op with a recording body around the per-geometry placement: it keeps
+// what it was handed, then answers as scripted or, with `throughRoutine`,
+// runs the real placement.
 class RecordingPlacementOp : public ZKR::ZKRMarkerPlacementOp {
 public:
+    bool throughRoutine = false;
     std::vector<PlacementRecord> records;
     // Answer of the n-th call (S_OK beyond the list).
     std::vector<HRESULT> answers;
@@ -96,7 +100,12 @@ public:
         records.push_back(record);
         if (onCall)
             onCall(args);
-        return index < answers.size() ? answers[index] : S_OK;
+        if (index < answers.size())
+            return answers[index];
+        if (throughRoutine)
+            return ZKRMarkerPlacementOp::ExecutePlacement(piCanvas, geometry, isMultiPath, extent,
+                                                          value, args);
+        return S_OK;
     }
 };
 
@@ -108,6 +117,7 @@ protected:
         ASSERT_TRUE(canvas);
         op = ComPtr<RecordingPlacementOp>::Attach(new RecordingPlacementOp());
         op->canvas = canvas.Get();
+        op->throughRoutine = ThroughRoutine();
         placement = ZKR::ReferenceMarkerPlacement::Create();
         ASSERT_TRUE(placement);
     }
@@ -121,6 +131,9 @@ protected:
         canvas = nullptr;
         ModuleTest::TearDown();
     }
+
+    // Whether the recorded placement goes on into the real one.
+    virtual bool ThroughRoutine() const { return true; }
 
     IZKRMarkerPlacementOp* Op() { return static_cast<IZKRMarkerPlacementOp*>(op.Get()); }
     IZKRMarkerPlacement* Placement() { return placement.Get(); }
