@@ -48,8 +48,8 @@ public:
 
     // The random offset (in cell units) of the cell at column c and row r
     // for the seed, grid type and deviations in cell units.
-    static Trelmar::DPoint CellOffset(int32_t column, int32_t row, uint32_t seed,
-                                      uint32_t gridType, double sx, double sy);
+    static Trelmar::DPoint CellOffset(int32_t column, int32_t row, uint32_t seed, uint32_t gridType,
+                                      double sx, double sy);
 
     // IZKRPattern
     HRESULT get_Type(zoltZKRPatternType* pType) override;

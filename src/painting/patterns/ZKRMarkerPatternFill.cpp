@@ -23,6 +23,11 @@ constexpr LONG c_PushedState = zoltZKRGraphicStateLocal | zoltZKRGraphicStateMap
 // The estimate of the marker's bounds the cells are tested with.
 constexpr zoltZKRBoundEstimate c_BoundsEstimate = zoltZKRBoundEstimate(1);
 
+bool IsFinite(const Trelmar::DRect& r) {
+    return std::isfinite(r.xmin) && std::isfinite(r.ymin) && std::isfinite(r.xmax) &&
+           std::isfinite(r.ymax);
+}
+
 // A whole number (within the cell-count bound of the walk, so finite) as a
 // 32-bit integer, modulo 2^32: the hash sees the two's-complement value.
 int32_t WrapToInt32(double whole) {
@@ -121,8 +126,7 @@ HRESULT ZKRMarkerPattern::FillRect(IZKRCanvas* piCanvas, Trelmar::DRect* pRectIn
     const NestingGuard nesting;
     if (!nesting)
         return nesting.Failure();
-    return Qon::CallAtBoundary(
-        [&] { return FillChecked(piCanvas, *pRectInPageUnits, geometry); });
+    return Qon::CallAtBoundary([&] { return FillChecked(piCanvas, *pRectInPageUnits, geometry); });
 }
 
 HRESULT ZKRMarkerPattern::FillChecked(IZKRCanvas* piCanvas, const Trelmar::DRect& callerRect,
@@ -154,7 +158,10 @@ HRESULT ZKRMarkerPattern::FillChecked(IZKRCanvas* piCanvas, const Trelmar::DRect
     rect.Inflate(factor, value);
     if (rect.IsEmpty())
         return S_OK;
-    const Trelmar::DRect cells = (grid.Inverse() * page.Inverse() * map).ApplyToRect(rect);
+    // An infinite rectangle maps to NaN corners, which the mapping would
+    // drop: it is left as it is and refused below, as a range without end.
+    const Trelmar::DRect cells =
+        IsFinite(rect) ? (grid.Inverse() * page.Inverse() * map).ApplyToRect(rect) : rect;
 
     // Counted before anything is pushed: a range without end, or more cells
     // than anyone can see, is refused whole. Shifted rows visit the
@@ -163,8 +170,7 @@ HRESULT ZKRMarkerPattern::FillChecked(IZKRCanvas* piCanvas, const Trelmar::DRect
     const double nCols = CellCount(cells.xmin, cells.xmax);
     const double nShifted = m_bShiftOddRows ? CellCount(cells.xmin - 0.5, cells.xmax - 0.5) : 0.0;
     const double widest = nShifted > nCols ? nShifted : nCols;
-    if (!std::isfinite(nRows) || !std::isfinite(widest) ||
-        !(nRows * widest <= c_MaxCellCount)) {
+    if (!std::isfinite(nRows) || !std::isfinite(widest) || !(nRows * widest <= c_MaxCellCount)) {
         ZOLT_REPORT_MSG("cellCount <= c_MaxCellCount", "marker grid too large to draw");
         return ZKR_E_OUTOFRANGE;
     }
@@ -221,8 +227,8 @@ HRESULT ZKRMarkerPattern::FillChecked(IZKRCanvas* piCanvas, const Trelmar::DRect
             const Trelmar::DPoint centre{column + half, row};
             Trelmar::DPoint offset{0.0, 0.0};
             if (random) {
-                offset = CellOffset(WrapToInt32(column), WrapToInt32(row), m_Seed, m_GridType,
-                                    sx, sy);
+                offset =
+                    CellOffset(WrapToInt32(column), WrapToInt32(row), m_Seed, m_GridType, sx, sy);
             }
             Trelmar::Transformation2D frame = placement;
             const Trelmar::DPoint at = local.Apply(centre);

@@ -63,19 +63,17 @@ TEST_F(ObjectTest, ANewPatternHasTheDocumentedDefaults) {
 
 TEST_F(ObjectTest, TheInterfacesAnswerAsOneObject) {
     const ComPtr<IUnknown> self = QueryAs<IUnknown>(pattern.Get());
-    for (const ComPtr<IUnknown>& face :
-         {ComPtr<IUnknown>(QueryAs<IZKRPattern>(pattern.Get())),
-          ComPtr<IUnknown>(QueryAs<IZKRRectPattern>(pattern.Get())),
-          ComPtr<IUnknown>(QueryAs<IZKRVisitable>(pattern.Get())),
-          ComPtr<IUnknown>(QueryAs<IPersistStream>(pattern.Get())),
-          ComPtr<IUnknown>(QueryAs<IPersist>(pattern.Get())),
-          ComPtr<IUnknown>(QueryAs<IClone>(pattern.Get())),
-          ComPtr<IUnknown>(QueryAs<IMarshal>(pattern.Get()))}) {
+    for (const ComPtr<IUnknown>& face : {ComPtr<IUnknown>(QueryAs<IZKRPattern>(pattern.Get())),
+                                         ComPtr<IUnknown>(QueryAs<IZKRRectPattern>(pattern.Get())),
+                                         ComPtr<IUnknown>(QueryAs<IZKRVisitable>(pattern.Get())),
+                                         ComPtr<IUnknown>(QueryAs<IPersistStream>(pattern.Get())),
+                                         ComPtr<IUnknown>(QueryAs<IPersist>(pattern.Get())),
+                                         ComPtr<IUnknown>(QueryAs<IClone>(pattern.Get())),
+                                         ComPtr<IUnknown>(QueryAs<IMarshal>(pattern.Get()))}) {
         ASSERT_TRUE(face);
         EXPECT_EQ(QueryAs<IUnknown>(face.Get()).Get(), self.Get());
     }
-    EXPECT_EQ(QueryAs<IZKRPattern>(pattern.Get()).Get(),
-              static_cast<IZKRPattern*>(pattern.Get()));
+    EXPECT_EQ(QueryAs<IZKRPattern>(pattern.Get()).Get(), static_cast<IZKRPattern*>(pattern.Get()));
     CLSID clsid{};
     EXPECT_EQ(QueryAs<IPersistStream>(pattern.Get())->GetClassID(&clsid), S_OK);
     EXPECT_EQ(clsid, CLSID_ZKRMarkerPattern);
@@ -101,7 +99,8 @@ TEST_F(ObjectTest, NullOutPointersAreReportedByName) {
     };
     const Case cases[] = {
         {"pType", [](IZKRMarkerPattern* p) { return p->get_Type(nullptr); }},
-        {"pGraphicStateMask", [](IZKRMarkerPattern* p) { return p->QueryModifiedGSFlags(nullptr); }},
+        {"pGraphicStateMask",
+         [](IZKRMarkerPattern* p) { return p->QueryModifiedGSFlags(nullptr); }},
         {"ppiCopy", [](IZKRMarkerPattern* p) { return p->Duplicate(nullptr); }},
         {"ppiMarker", [](IZKRMarkerPattern* p) { return p->get_Marker(nullptr); }},
         {"pType", [](IZKRMarkerPattern* p) { return p->get_GridType(nullptr); }},

@@ -40,8 +40,7 @@ inline std::vector<Trelmar::DPoint> DrawnCentres(const std::vector<std::string>&
     std::vector<Trelmar::DPoint> centres;
     for (const std::string& call : calls) {
         double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-        if (std::sscanf(call.c_str(), "DrawPath(square {%lf %lf %lf %lf}", &x0, &y0, &x1, &y1) ==
-            4)
+        if (std::sscanf(call.c_str(), "DrawPath(square {%lf %lf %lf %lf}", &x0, &y0, &x1, &y1) == 4)
             centres.push_back({(x0 + x1) / 2.0, (y0 + y1) / 2.0});
     }
     return centres;
