@@ -28,8 +28,8 @@ bool IsFinite(const Trelmar::DRect& r) {
            std::isfinite(r.ymax);
 }
 
-// A whole number (within the cell-count bound of the walk, so finite) as a
-// 32-bit integer, modulo 2^32: the hash sees the two's-complement value.
+// A finite whole number as a 32-bit integer, modulo 2^32: the hash sees the
+// two's-complement value.
 int32_t WrapToInt32(double whole) {
     const double wrapped = std::fmod(whole, 4294967296.0);
     return int32_t(uint32_t(int64_t(wrapped)));

@@ -173,6 +173,21 @@ TEST_F(FillTest, AGridOfTooManyCellsIsRefusedBeforeAnythingIsPushed) {
     }
 }
 
+TEST_F(FillTest, ThousandsOfCellsAllReachTheMarkerInRowOrder) {
+    // Step 1, cells 0 .. 49 both ways: 2,500 points, handed over in batches.
+    ASSERT_EQ(pattern->put_StepX(1.0), S_OK);
+    ASSERT_EQ(pattern->put_StepY(1.0), S_OK);
+    EXPECT_EQ(Fill({0, 0, 49, 49}), S_OK);
+    const std::vector<Trelmar::DPoint> drawn = DrawnCentres(canvas->Calls());
+    ASSERT_EQ(drawn.size(), 2500u);
+    for (size_t i :
+         {size_t(0), size_t(999), size_t(1000), size_t(1999), size_t(2000), size_t(2499)}) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(drawn[i].x, double(i % 50));
+        EXPECT_EQ(drawn[i].y, double(i / 50));
+    }
+}
+
 // --- random grids ---
 
 class RandomFillTest : public MarkerPatternTest {
