@@ -26,6 +26,7 @@
 #include "painting/ops/ZKRSimpleStrokeOp.h"
 #include "painting/patterns/ZKRGradientPattern.h"
 #include "painting/patterns/ZKRHatchPattern.h"
+#include "painting/patterns/ZKRMarkerPattern.h"
 #include "painting/patterns/ZKRSolidPattern.h"
 #include "painting/ramps/ZKRColorArray.h"
 #include "painting/ramps/ZKRContinuousColorRamp.h"
@@ -53,7 +54,7 @@ const ClassRecord kClassRecords[kModuleClassCount] = {
     {&CLSID_ZKRContinuousColorRamp, u"ZKRContinuousColorRamp", ThreadingBoth, Aggregation::Accepted, {&CATID_ZKRColorRamps}, ZOLT_FACTORY(ZKR::ZKRContinuousColorRamp)},  // 3
     {&CLSID_ZKRSolidPattern, u"ZKRSolidPattern", ThreadingBoth, Aggregation::Refused, {&CATID_ZKRPatterns}, ZOLT_FACTORY(ZKR::ZKRSolidPattern)},  // 4
     {&CLSID_ZKRHatchPattern, u"ZKRHatchPattern", ThreadingBoth, Aggregation::Refused, {&CATID_ZKRPatterns}, ZOLT_FACTORY(ZKR::ZKRHatchPattern)},  // 5
-    {&CLSID_ZKRMarkerPattern, u"ZKRMarkerPattern", ThreadingBoth, Aggregation::Accepted, {&CATID_ZKRPatterns}, ZOLT_NOT_BUILT},  // 6
+    {&CLSID_ZKRMarkerPattern, u"ZKRMarkerPattern", ThreadingBoth, Aggregation::Accepted, {&CATID_ZKRPatterns}, ZOLT_FACTORY(ZKR::ZKRMarkerPattern)},  // 6
     {&CLSID_ZKRGradientPattern, u"ZKRGradientPattern", ThreadingBoth, Aggregation::Accepted, {&CATID_ZKRPatterns}, ZOLT_FACTORY(ZKR::ZKRGradientPattern)},  // 7
     {&CLSID_ZKRTiledPattern, u"ZKRTiledPattern", ThreadingBoth, Aggregation::Accepted, {&CATID_ZKRPatterns}, ZOLT_NOT_BUILT},  // 8
     {&CLSID_ZKREmbossEffect, u"ZKREmbossEffect", ThreadingBoth, Aggregation::Refused, {&CATID_ZKRFillOpEffects}, ZOLT_NOT_BUILT},  // 9

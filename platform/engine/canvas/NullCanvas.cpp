@@ -138,6 +138,33 @@ HRESULT NullCanvas::get_Tolerance(double* tolerance) {
     return Out(tolerance, 0.1);
 }
 
+HRESULT NullCanvas::SetTestRect(LONG, const Trelmar::DRect* rect) {
+    if (!m_markerTest)
+        return E_NOTIMPL;
+    if (!rect)
+        return E_POINTER;
+    m_sink += rect->xmin;
+    return S_OK;
+}
+
+HRESULT NullCanvas::QueryTestResult(LONG, LONG, LONG* result) {
+    if (!m_markerTest)
+        return E_NOTIMPL;
+    if (!result)
+        return E_POINTER;
+    *result = 1;
+    return S_OK;
+}
+
+HRESULT NullCanvas::Query74(LONG* value) {
+    if (!m_markerTest)
+        return E_NOTIMPL;
+    if (!value)
+        return E_POINTER;
+    *value = 1;
+    return S_OK;
+}
+
 HRESULT NullCanvas::QueryVisibleBounds(Trelmar::DRect* bounds) {
     return Out(bounds, Trelmar::DRect(-1e6, -1e6, 1e6, 1e6));
 }

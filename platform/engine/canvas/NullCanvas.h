@@ -85,6 +85,10 @@ public:
     NullCanvas();
 
     void SetReadsGeometry(bool reads) { m_readsGeometry = reads; }
+    // With the marker test on, Query74 answers 1, SetTestRect takes the
+    // rectangle and QueryTestResult keeps every marker (1); off (at first)
+    // all three answer E_NOTIMPL.
+    void SetMarkerTest(bool on) { m_markerTest = on; }
     // What reading the geometry gave, so that the reads cannot be left out.
     double Sink() const { return m_sink; }
 
@@ -172,15 +176,15 @@ public:
     HRESULT HitTestStroke(const Trelmar::DPoint*, IZKRPath*, VARIANT_BOOL*) override {
         return E_NOTIMPL;
     }
-    HRESULT SetTestRect(LONG, const Trelmar::DRect*) override { return E_NOTIMPL; }
-    HRESULT QueryTestResult(LONG, LONG, LONG*) override { return E_NOTIMPL; }
+    HRESULT SetTestRect(LONG slot, const Trelmar::DRect* rect) override;
+    HRESULT QueryTestResult(LONG slot, LONG option, LONG* result) override;
     HRESULT Reserved68() override { return E_NOTIMPL; }
     HRESULT Reserved69() override { return E_NOTIMPL; }
     HRESULT Reserved70() override { return E_NOTIMPL; }
     HRESULT Reserved71() override { return E_NOTIMPL; }
     HRESULT Reserved72() override { return E_NOTIMPL; }
     HRESULT Reserved73() override { return E_NOTIMPL; }
-    HRESULT Query74(LONG*) override { return E_NOTIMPL; }
+    HRESULT Query74(LONG* value) override;
     HRESULT get_UseTextScope(VARIANT_BOOL*) override { return E_NOTIMPL; }
     HRESULT BeginTextScope() override { return E_NOTIMPL; }
     HRESULT EndTextScope() override { return E_NOTIMPL; }
@@ -286,6 +290,7 @@ private:
     std::vector<Transformations> m_pushed;
     LONG m_cookies = 0;
     bool m_readsGeometry = false;
+    bool m_markerTest = false;
     double m_sink = 0.0;
 };
 
