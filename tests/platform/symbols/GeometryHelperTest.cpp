@@ -53,7 +53,9 @@ TEST(GeometryHelperTest, FlagsAgreeWithWhatTheHostClassesAnswer) {
         LONG type = 0;
         ASSERT_EQ(geometry->get_GeometryType(&type), S_OK);
         const ULONG flags = GeometryHelper::FlagsOf(type);
-        EXPECT_EQ((flags & GeometryHelper::c_HasParts) != 0,
+        // The table gives the bag no parts of its own; it still answers the
+        // parts of its members.
+        EXPECT_EQ((flags & GeometryHelper::c_HasParts) != 0 || type == zoltGeometryBag,
                   QueryAs<IHostGeometryParts>(geometry.Get()) != nullptr)
             << type;
         EXPECT_EQ((flags & GeometryHelper::c_SingleSegment) != 0,
