@@ -8,6 +8,12 @@ namespace ZKR {
 
 using Trelmar::DPoint;
 
+namespace {
+// The most parts one geometry is taken to have: a part index or count
+// beyond it comes from a broken source, not from data.
+constexpr LONG c_MaxParts = 1'000'000;
+}  // namespace
+
 HRESULT WriteHostPoint(IHostPoint* point, const DPoint& at, double z, bool zAware) {
     if (!point)
         return E_POINTER;
@@ -66,7 +72,7 @@ HRESULT AppendHostParts(IUnknown* geometry, std::vector<HostPartSegments>& parts
             hr = ReadHostSegment(segment.Get(), &data);
             if (FAILED(hr))
                 return hr;
-            if (part < 0 || part > 1'000'000'000)
+            if (part < 0 || part >= c_MaxParts)
                 return E_UNEXPECTED;
             const size_t at = first + static_cast<size_t>(part);
             if (at >= parts.size()) {
@@ -83,7 +89,7 @@ HRESULT AppendHostParts(IUnknown* geometry, std::vector<HostPartSegments>& parts
             return hr;
         // Parts without segments keep their places, so part indices stay.
         LONG count = 0;
-        if (SUCCEEDED(source->get_PartCount(&count)) && count > 0 && count <= 1'000'000'000 &&
+        if (SUCCEEDED(source->get_PartCount(&count)) && count > 0 && count <= c_MaxParts &&
             parts.size() < first + static_cast<size_t>(count))
             parts.resize(first + static_cast<size_t>(count));
     } catch (...) {

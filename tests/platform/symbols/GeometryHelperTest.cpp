@@ -2,6 +2,7 @@
 // about the host model's classes.
 #include <gtest/gtest.h>
 
+#include "host/HostBezier.h"
 #include "host/HostEnvelope.h"
 #include "host/HostGeometryCollection.h"
 #include "host/HostGeometryParts.h"
@@ -47,6 +48,7 @@ TEST(GeometryHelperTest, FlagsAgreeWithWhatTheHostClassesAnswer) {
         ComPtr<IGeometry>(ZKR::HostPath::Create({{0, 0}, {1, 1}}).Get()),
         ComPtr<IGeometry>(ZKR::HostRing::Create({{0, 0}, {1, 0}, {1, 1}}).Get()),
         ComPtr<IGeometry>(ZKR::HostLine::Create({0, 0}, {1, 1}).Get()),
+        ComPtr<IGeometry>(ZKR::HostBezier::Create({0, 0}, {0, 1}, {1, 1}, {1, 0}).Get()),
         ComPtr<IGeometry>(ZKR::HostGeometryCollection::Create().Get()),
     };
     for (const ComPtr<IGeometry>& geometry : geometries) {
