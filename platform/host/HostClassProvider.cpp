@@ -2,6 +2,7 @@
 // geometry bag creatable by class identifier from the moment the platform library is
 // loaded, as the geometry converters create them.
 #include "com/ClassProvider.h"
+#include "host/HostBezier.h"
 #include "host/HostGeometryCollection.h"
 #include "host/HostLine.h"
 #include "host/HostMultiPart.h"
@@ -20,6 +21,7 @@ constexpr zolt::PlatformClass c_Classes[] = {
     {&CLSID_HostPolyline, &zolt::CreatePlatformObject<HostPolyline>},
     {&CLSID_HostPolygon, &zolt::CreatePlatformObject<HostPolygon>},
     {&CLSID_HostLine, &zolt::CreatePlatformObject<HostLine>},
+    {&CLSID_HostBezier, &zolt::CreatePlatformObject<HostBezier>},
     {&CLSID_HostGeometryCollection, &zolt::CreatePlatformObject<HostGeometryCollection>},
     {&CLSID_HostPropertySet, &zolt::CreatePlatformObject<HostPropertySet>},
 };

@@ -24,10 +24,11 @@ enum zoltGeometryType : LONG {
     zoltGeometryPolyline = 3,
     zoltGeometryPolygon = 4,
     zoltGeometryEnvelope = 5,
-    zoltGeometryPath = 6,   // one part of a polyline
-    zoltGeometryRing = 7,   // one part of a polygon, closed
-    zoltGeometryLine = 13,  // a line segment
-    zoltGeometryBag = 17,   // a collection of any geometries
+    zoltGeometryPath = 6,     // one part of a polyline
+    zoltGeometryRing = 7,     // one part of a polygon, closed
+    zoltGeometryLine = 13,    // a line segment
+    zoltGeometryBezier = 15,  // a cubic Bezier segment
+    zoltGeometryBag = 17,     // a collection of any geometries
 };
 
 // A spatial reference; this system only hands it on.

@@ -14,6 +14,12 @@
 struct IHostSegment : IUnknown {
     virtual HRESULT get_FromPoint(IHostPoint** point) = 0;  // 3
     virtual HRESULT get_ToPoint(IHostPoint** point) = 0;    // 4
+    // The segment's geometry type: zoltGeometryLine or zoltGeometryBezier
+    // (a path or ring as a segment answers its own type).
+    virtual HRESULT get_SegmentKind(LONG* kind) = 0;  // 5
+    // The two control points of a Bezier segment; anything else answers
+    // S_FALSE with its end points.
+    virtual HRESULT QueryControlPoints(Trelmar::DPoint* first, Trelmar::DPoint* second) = 0;  // 6
 };
 ZOLT_DECLARE_IID(IHostSegment, "5CE300DF-1B4B-43AA-9275-BD5D86686A41");
 
@@ -75,9 +81,10 @@ struct IHostGeometryParts : IUnknown {
     virtual HRESULT Reserved16() = 0;                            // 16
     virtual HRESULT Reserved17() = 0;                            // 17
     virtual HRESULT Reserved18() = 0;                            // 18
-    // Kept for the enumerator over the geometry's segments.
-    virtual HRESULT Reserved19() = 0;  // 19
-    virtual HRESULT Reserved20() = 0;  // 20
+    // A new enumerator (an IHostSegmentEnum) over the segments of all parts
+    // in order; it hands out copies, so the geometry may change meanwhile.
+    virtual HRESULT Query19(IUnknown** segments) = 0;  // 19
+    virtual HRESULT Reserved20() = 0;                  // 20
     // Whether any part holds a segment that is not straight.
     virtual HRESULT get_Flag21(VARIANT_BOOL* curved) = 0;  // 21
 };
@@ -143,6 +150,5 @@ ZOLT_DECLARE_IID(IHostGeometryGroup, "67B9B69E-CCF0-4558-8B06-F25742B3EF3E");
     HRESULT Reserved16() override { return E_NOTIMPL; } \
     HRESULT Reserved17() override { return E_NOTIMPL; } \
     HRESULT Reserved18() override { return E_NOTIMPL; } \
-    HRESULT Reserved19() override { return E_NOTIMPL; } \
     HRESULT Reserved20() override { return E_NOTIMPL; }
 // clang-format on

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "host/HostHitTest.h"
 #include "host/HostPositions.h"
 
 namespace ZKR {
@@ -43,6 +44,17 @@ HRESULT HostMultiPartObject<Derived, Type, Part, PartType>::AddGeometry(IGeometr
             return E_OUTOFMEMORY;
         for (LONG i = 0; i < count; ++i)
             part->AddPoint(points[i].x, points[i].y, z[i]);
+        // Curved segments keep their control points, read through the
+        // source's segment enumerator.
+        std::vector<HostPartSegments> curves;
+        if (FAILED(AppendHostParts(geometry, curves)))
+            curves.clear();
+        if (!curves.empty())
+            for (size_t i = 0; i < curves.front().segments.size(); ++i)
+                if (curves.front().segments[i].curved &&
+                    !part->PutBezier(i, curves.front().segments[i].c1,
+                                     curves.front().segments[i].c2))
+                    return E_OUTOFMEMORY;
         m_parts.push_back(part);
     } catch (...) {
         return E_OUTOFMEMORY;

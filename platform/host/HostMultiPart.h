@@ -11,8 +11,9 @@
 namespace ZKR {
 
 template <class Derived, zoltGeometryType Type, class Part, zoltGeometryType PartType>
-class HostMultiPartObject : public HostGeometryObject<Derived, Type, IGeometry, IGeometryCollection,
-                                                      IHostPointCollection, IHostGeometryParts> {
+class HostMultiPartObject
+    : public HostGeometryObject<Derived, Type, IGeometry, IGeometryCollection, IHostPointCollection,
+                                IHostGeometryParts, IHostHitTest> {
 public:
     using PartList = std::initializer_list<std::initializer_list<Trelmar::DPoint>>;
 
@@ -67,11 +68,36 @@ public:
     HRESULT get_PartCount(LONG* count) override { return get_GeometryCount(count); }
     HRESULT get_Part(LONG index, IGeometry** part) override { return get_Geometry(index, part); }
     ZOLT_HOST_GEOMETRY_PARTS_RESERVED
+    HRESULT Query19(IUnknown** segments) override {
+        if (!segments)
+            return E_POINTER;
+        *segments = nullptr;
+        try {
+            return HostSegmentEnum::Create(AllSegments(), segments);
+        } catch (...) {
+            return E_OUTOFMEMORY;
+        }
+    }
     HRESULT get_Flag21(VARIANT_BOOL* curved) override {
         if (!curved)
             return E_POINTER;
-        *curved = VARIANT_FALSE;  // parts hold straight segments only
+        *curved = VARIANT_FALSE;
+        for (const ComPtr<Part>& part : m_parts)
+            if (part->IsCurved())
+                *curved = VARIANT_TRUE;
         return S_OK;
+    }
+
+    // IHostHitTest
+    HRESULT HitTest(IHostPoint* query, double radius, LONG partCode, IHostPoint* hitPoint,
+                    double* distance, LONG* partIndex, LONG* segmentIndex, VARIANT_BOOL* rightSide,
+                    VARIANT_BOOL* hit) override {
+        try {
+            return HostHitTestParts(AllSegments(), query, radius, partCode, hitPoint, distance,
+                                    partIndex, segmentIndex, rightSide, hit);
+        } catch (...) {
+            return E_OUTOFMEMORY;
+        }
     }
 
     // IHostPointCollection over all parts
@@ -127,6 +153,13 @@ protected:
     HostMultiPartObject() = default;
 
 private:
+    std::vector<HostPartSegments> AllSegments() const {
+        std::vector<HostPartSegments> all;
+        all.reserve(m_parts.size());
+        for (const ComPtr<Part>& part : m_parts)
+            all.push_back(part->Segments());
+        return all;
+    }
     size_t TotalPoints() const {
         size_t n = 0;
         for (const ComPtr<Part>& part : m_parts)

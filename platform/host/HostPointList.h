@@ -9,10 +9,14 @@
 
 #include <limits>
 
+#include "host/HostCurveInterfaces.h"
 #include "host/HostGeometryInfo.h"
 #include "host/HostGeometryObject.h"
 #include "host/HostGeometryParts.h"
+#include "host/HostHitTest.h"
 #include "host/HostPoint.h"
+#include "host/HostSegmentData.h"
+#include "host/HostSegmentEnum.h"
 
 namespace ZKR {
 
@@ -129,8 +133,12 @@ private:
 
 class HostMultipoint final
     : public HostPointListObject<HostMultipoint, zoltGeometryMultipoint, IGeometry,
-                                 IHostPointCollection, IHostGeometryFlags, IHostGeometryInfo> {
+                                 IHostPointCollection, IHostGeometryFlags, IHostGeometryInfo,
+                                 IHostCurveOps> {
 public:
+    // IHostCurveOps
+    HRESULT Call3(IHostSegment* segment, IHostPoint* from) override;
+
     HRESULT get_Aware3(VARIANT_BOOL* zAware) override;
     HRESULT put_Aware4(VARIANT_BOOL zAware) override;
 
@@ -142,12 +150,105 @@ private:
     VARIANT_BOOL m_zAware = VARIANT_FALSE;
 };
 
-// A part of a polyline or polygon. As an IHostSegment it runs from its
+// A part of a polyline or polygon: a chain of segments through its points,
+// each straight or a cubic Bezier. As an IHostSegment it runs from its
 // first to its last point; as IHostGeometryParts it is its own one part.
+// IHostPointCollection reports the segments' end points only.
 template <class Derived, zoltGeometryType Type>
 class HostPartObject : public HostPointListObject<Derived, Type, IGeometry, IHostPointCollection,
-                                                  IHostSegment, IHostGeometryParts> {
+                                                  IHostSegment, IHostGeometryParts, IHostHitTest> {
 public:
+    // Appends a Bezier segment from the last point through the control
+    // points to `to`; false when there is no last point or memory runs out.
+    bool AddBezier(const Trelmar::DPoint& c1, const Trelmar::DPoint& c2, const Trelmar::DPoint& to,
+                   double z = 0.0) {
+        if (this->m_points.empty())
+            return false;
+        try {
+            const size_t segment = this->m_points.size() - 1;
+            this->m_points.push_back({to.x, to.y, z});
+            m_controls.resize(segment + 1);
+            m_controls[segment] = {true, c1, c2};
+        } catch (...) {
+            return false;
+        }
+        return true;
+    }
+    // Makes segment `index` (from point index to index + 1) a Bezier.
+    bool PutBezier(size_t index, const Trelmar::DPoint& c1, const Trelmar::DPoint& c2) {
+        if (index + 1 >= this->m_points.size())
+            return false;
+        try {
+            if (m_controls.size() <= index)
+                m_controls.resize(index + 1);
+        } catch (...) {
+            return false;
+        }
+        m_controls[index] = {true, c1, c2};
+        return true;
+    }
+
+    bool IsCurved() const {
+        for (size_t i = 0; i + 1 < this->m_points.size() && i < m_controls.size(); ++i)
+            if (m_controls[i].curved)
+                return true;
+        return false;
+    }
+
+    // The segments in order. A ring adds the implied closing line from its
+    // last point back to its first, unless they already coincide.
+    HostPartSegments Segments() const {
+        HostPartSegments part;
+        part.ring = Type == zoltGeometryRing;
+        const std::vector<HostVertex>& v = this->m_points;
+        for (size_t i = 0; i + 1 < v.size(); ++i) {
+            HostSegmentData s;
+            s.from = {v[i].x, v[i].y};
+            s.to = {v[i + 1].x, v[i + 1].y};
+            s.fromZ = v[i].z;
+            s.toZ = v[i + 1].z;
+            if (i < m_controls.size() && m_controls[i].curved) {
+                s.curved = true;
+                s.c1 = m_controls[i].c1;
+                s.c2 = m_controls[i].c2;
+            }
+            part.segments.push_back(s);
+        }
+        if (part.ring && v.size() > 1 && (v.back().x != v.front().x || v.back().y != v.front().y)) {
+            HostSegmentData s;
+            s.from = {v.back().x, v.back().y};
+            s.to = {v.front().x, v.front().y};
+            s.fromZ = v.back().z;
+            s.toZ = v.front().z;
+            part.segments.push_back(s);
+        }
+        return part;
+    }
+
+    // The exact bounds of the finite segments (curve extents included).
+    Trelmar::DRect Bounds() const {
+        Trelmar::DRect r =
+            HostPointListObject<Derived, Type, IGeometry, IHostPointCollection, IHostSegment,
+                                IHostGeometryParts, IHostHitTest>::Bounds();
+        for (size_t i = 0; i + 1 < this->m_points.size() && i < m_controls.size(); ++i) {
+            const HostVertex& a = this->m_points[i];
+            const HostVertex& b = this->m_points[i + 1];
+            const SegmentControls& c = m_controls[i];
+            HostSegmentData s{{a.x, a.y}, c.c1, c.c2, {b.x, b.y}, 0.0, 0.0, true};
+            if (c.curved && s.from.IsFinite() && s.c1.IsFinite() && s.c2.IsFinite() &&
+                s.to.IsFinite())
+                s.ExtendBounds(r);
+        }
+        return r;
+    }
+
+    // IGeometry
+    HRESULT Call8() override {
+        this->m_points.clear();
+        m_controls.clear();
+        return S_OK;
+    }
+
     // IHostSegment
     HRESULT get_FromPoint(IHostPoint** point) override {
         return this->m_points.empty()
@@ -158,6 +259,22 @@ public:
         return this->m_points.empty()
                    ? HandOutPoint(c_NaN, c_NaN, point)
                    : HandOutPoint(this->m_points.back().x, this->m_points.back().y, point);
+    }
+    HRESULT get_SegmentKind(LONG* kind) override {
+        if (!kind)
+            return E_POINTER;
+        *kind = Type;
+        return S_OK;
+    }
+    HRESULT QueryControlPoints(Trelmar::DPoint* first, Trelmar::DPoint* second) override {
+        if (!first || !second)
+            return E_POINTER;
+        *first = *second = Trelmar::DPoint(c_NaN, c_NaN);
+        if (!this->m_points.empty()) {
+            *first = {this->m_points.front().x, this->m_points.front().y};
+            *second = {this->m_points.back().x, this->m_points.back().y};
+        }
+        return S_FALSE;
     }
 
     // IHostGeometryParts
@@ -176,23 +293,55 @@ public:
         return this->QueryInterface(iid_of<IGeometry>(), reinterpret_cast<void**>(part));
     }
     ZOLT_HOST_GEOMETRY_PARTS_RESERVED
+    HRESULT Query19(IUnknown** segments) override {
+        if (!segments)
+            return E_POINTER;
+        *segments = nullptr;
+        try {
+            return HostSegmentEnum::Create({Segments()}, segments);
+        } catch (...) {
+            return E_OUTOFMEMORY;
+        }
+    }
     HRESULT get_Flag21(VARIANT_BOOL* curved) override {
         if (!curved)
             return E_POINTER;
-        *curved = VARIANT_FALSE;  // the points are joined by straight segments
+        *curved = IsCurved() ? VARIANT_TRUE : VARIANT_FALSE;
         return S_OK;
+    }
+
+    // IHostHitTest
+    HRESULT HitTest(IHostPoint* query, double radius, LONG partCode, IHostPoint* hitPoint,
+                    double* distance, LONG* partIndex, LONG* segmentIndex, VARIANT_BOOL* rightSide,
+                    VARIANT_BOOL* hit) override {
+        try {
+            return HostHitTestParts({Segments()}, query, radius, partCode, hitPoint, distance,
+                                    partIndex, segmentIndex, rightSide, hit);
+        } catch (...) {
+            return E_OUTOFMEMORY;
+        }
     }
 
 protected:
     HostPartObject() = default;
 
 private:
+    struct SegmentControls {
+        bool curved = false;
+        Trelmar::DPoint c1;
+        Trelmar::DPoint c2;
+    };
+
     static constexpr double c_NaN = std::numeric_limits<double>::quiet_NaN();
+    // Segment i runs from point i to point i + 1; segments past the end of
+    // the list are straight.
+    std::vector<SegmentControls> m_controls;
 };
 
 class HostPath final : public HostPartObject<HostPath, zoltGeometryPath> {};
 
-// The closing segment from the last point back to the first is implied.
+// The closing line from the last point back to the first is implied, unless
+// the last point is the first (as when a curve closes the ring).
 class HostRing final : public HostPartObject<HostRing, zoltGeometryRing> {};
 
 }  // namespace ZKR

@@ -4,8 +4,10 @@
 #include <vector>
 
 #include "com/ComPtr.h"
+#include "engine/geometry/CurveMath.h"
 #include "engine/geometry/Engine.h"
 #include "host/HostGeometryParts.h"
+#include "host/HostHitTest.h"
 #include "qoncore/Assert.h"
 #include "qoncore/Boundary.h"
 #include "symbols/RectClipping.h"
@@ -158,9 +160,13 @@ public:
             const bool closed = type == zoltGeometryPolygon || type == zoltGeometryRing;
             std::vector<ComPtr<IHostPointCollection>> parts;
             hr = PartsOf(geometry, &parts);
-            for (size_t i = 0; SUCCEEDED(hr) && i < parts.size(); ++i)
-                hr = closed ? AddRing(parts[i].Get(), path.Get(), &any)
-                            : AddLine(parts[i].Get(), path.Get(), &any);
+            for (size_t i = 0; SUCCEEDED(hr) && i < parts.size(); ++i) {
+                bool done = false;
+                hr = AddCurvedPart(parts[i].Get(), closed, path.Get(), &any, &done);
+                if (SUCCEEDED(hr) && !done)
+                    hr = closed ? AddRing(parts[i].Get(), path.Get(), &any)
+                                : AddLine(parts[i].Get(), path.Get(), &any);
+            }
         }
         if (FAILED(hr))
             return hr;
@@ -318,6 +324,70 @@ private:
         return FAILED(hr) ? hr : S_OK;
     }
 
+    // A part holding curves, read through its segments: kept as Bezier
+    // segments when the clip does not cut it, else flattened and cut as
+    // straight points. `done` stays false for a part without curves (or
+    // with a point that is not finite), which the point reading handles.
+    HRESULT AddCurvedPart(IUnknown* part, bool closed, IZKRPath* path, bool* any, bool* done) {
+        ComPtr<IHostGeometryParts> parts = QueryAs<IHostGeometryParts>(part);
+        VARIANT_BOOL curved = VARIANT_FALSE;
+        if (!parts || FAILED(parts->get_Flag21(&curved)) || !curved)
+            return S_OK;
+        std::vector<HostPartSegments> read;
+        HRESULT hr = AppendHostParts(part, read);
+        if (FAILED(hr))
+            return hr;
+        std::vector<HostSegmentData> segments;
+        for (const HostPartSegments& one : read)
+            segments.insert(segments.end(), one.segments.begin(), one.segments.end());
+        Trelmar::DRect bounds;
+        for (const HostSegmentData& s : segments) {
+            if (!s.from.IsFinite() || !s.to.IsFinite() ||
+                (s.curved && (!s.c1.IsFinite() || !s.c2.IsFinite())))
+                return S_OK;
+            s.ExtendBounds(bounds);
+        }
+        if (segments.empty())
+            return S_OK;
+        *done = true;
+        // A ring's closing line is drawn by closing the figure.
+        if (closed && !segments.back().curved && segments.back().to == segments.front().from &&
+            segments.size() > 1)
+            segments.pop_back();
+        const bool cut = m_clip && !(m_clip->Contains({bounds.xmin, bounds.ymin}) &&
+                                     m_clip->Contains({bounds.xmax, bounds.ymax}));
+        if (cut) {
+            const double tolerance = zolt::engine::EffectiveTolerance(0.0, bounds);
+            std::vector<Trelmar::DPoint> points{segments.front().from};
+            for (const HostSegmentData& s : segments) {
+                if (s.curved)
+                    zolt::engine::AppendFlattenedBezier(points, s.from, s.c1, s.c2, s.to,
+                                                        tolerance);
+                else
+                    points.push_back(s.to);
+            }
+            if (closed)
+                return EmitRing(std::move(points), path, any);
+            LineFigures figures(path, m_clip, any);
+            for (const Trelmar::DPoint& p : points) {
+                hr = figures.Add(p);
+                if (FAILED(hr))
+                    return hr;
+            }
+            return S_OK;
+        }
+        hr = path->MoveTo(&segments.front().from);
+        for (size_t i = 0; SUCCEEDED(hr) && i < segments.size(); ++i)
+            hr = segments[i].curved
+                     ? path->BezierTo(&segments[i].c1, &segments[i].c2, &segments[i].to)
+                     : path->LineTo(&segments[i].to);
+        if (SUCCEEDED(hr) && closed)
+            hr = path->CloseFigure();
+        if (SUCCEEDED(hr))
+            *any = true;
+        return hr;
+    }
+
     // One part as a closed figure, cut to the clip; fewer than three points
     // left make no figure.
     HRESULT AddRing(IHostPointCollection* part, IZKRPath* path, bool* any) {
@@ -328,6 +398,11 @@ private:
         });
         if (FAILED(hr))
             return hr;
+        return EmitRing(std::move(ring), path, any);
+    }
+
+    HRESULT EmitRing(std::vector<Trelmar::DPoint> ring, IZKRPath* path, bool* any) {
+        HRESULT hr = S_OK;
         if (m_clip)
             ring = ClipRing(ring, *m_clip);
         if (ring.size() < 3)

@@ -12,6 +12,10 @@
 //                                  are opened); points mixed with lines or areas
 //                                  are refused with ZKR_E_UNSUPPORTEDGEOMETRY
 //
+// Bezier segments of host paths and rings come back as engine Bezier
+// segments; a part the clip rectangle cuts is flattened first and cut as
+// straight lines.
+//
 // Points with a NaN or infinite coordinate are left out. When nothing is
 // left (an empty geometry, or everything outside the clip) the result is
 // S_OK with a null geometry. An empty clip rectangle clips nothing.

@@ -14,22 +14,40 @@ namespace {
 
 struct Figure {
     std::vector<Trelmar::DPoint> points;
+    // controls[i] holds the two control points of a Bezier from point i to
+    // point i + 1; straight segments have none.
+    std::vector<std::vector<Trelmar::DPoint>> controls;
     bool closed = false;
+
+    bool Curved() const {
+        for (const std::vector<Trelmar::DPoint>& c : controls)
+            if (c.size() == 2)
+                return true;
+        return false;
+    }
 };
 
-// The figures of the path's vertex list; Bezier control points (none once
-// the path is flattened) are skipped.
+// The figures of the path's vertex list. A Bezier's two control points
+// precede its end point; stray control points are dropped.
 std::vector<Figure> FiguresOf(const std::vector<Trelmar::DPoint>& points,
                               const std::vector<LONG>& flags) {
     std::vector<Figure> figures;
+    std::vector<Trelmar::DPoint> pending;
     bool open = false;
     for (size_t i = 0; i < points.size(); ++i) {
-        if (flags[i] & Trelmar::VertexControl)
+        if (flags[i] & Trelmar::VertexControl) {
+            pending.push_back(points[i]);
             continue;
+        }
         if (!open || (flags[i] & Trelmar::VertexFigureStart)) {
             figures.emplace_back();
             open = true;
+        } else {
+            figures.back().controls.resize(figures.back().points.size());
+            if (pending.size() == 2)
+                figures.back().controls.back() = pending;
         }
+        pending.clear();
         figures.back().points.push_back(points[i]);
         if (flags[i] & Trelmar::VertexCloses) {
             figures.back().closed = true;
@@ -40,11 +58,19 @@ std::vector<Figure> FiguresOf(const std::vector<Trelmar::DPoint>& points,
 }
 
 template <class Part>
-ComPtr<Part> MakePart(const std::vector<Trelmar::DPoint>& points) {
+ComPtr<Part> MakePart(const Figure& figure) {
     ComPtr<Part> part = Part::Create();
-    if (part)
-        for (const Trelmar::DPoint& p : points)
+    if (!part)
+        return part;
+    for (size_t i = 0; i < figure.points.size(); ++i) {
+        const Trelmar::DPoint& p = figure.points[i];
+        if (i > 0 && i - 1 < figure.controls.size() && figure.controls[i - 1].size() == 2) {
+            if (!part->AddBezier(figure.controls[i - 1][0], figure.controls[i - 1][1], p))
+                return nullptr;
+        } else {
             part->AddPoint(p.x, p.y);
+        }
+    }
     return part;
 }
 
@@ -55,12 +81,12 @@ public:
     Assembly(bool splitFigures, ISpatialReference* reference)
         : m_split(splitFigures), m_reference(reference) {}
 
-    HRESULT AddRing(const std::vector<Trelmar::DPoint>& points) {
-        ComPtr<HostRing> ring = MakePart<HostRing>(points);
+    HRESULT AddRing(const Figure& figure) {
+        ComPtr<HostRing> ring = MakePart<HostRing>(figure);
         return ring ? Add(CLSID_HostPolygon, ring.Get(), &m_polygon) : E_OUTOFMEMORY;
     }
-    HRESULT AddLine(const std::vector<Trelmar::DPoint>& points) {
-        ComPtr<HostPath> line = MakePart<HostPath>(points);
+    HRESULT AddLine(const Figure& figure) {
+        ComPtr<HostPath> line = MakePart<HostPath>(figure);
         return line ? Add(CLSID_HostPolyline, line.Get(), &m_polyline) : E_OUTOFMEMORY;
     }
 
@@ -105,18 +131,8 @@ HRESULT PathToGeometryConverter::ZKRPathToPlexorGeometry(
     ZOLT_CHECK_POINTER(path);
     ZOLT_CHECK_POINTER(geometries);
     return Qon::CallAtBoundary([&]() -> HRESULT {
-        ComPtr<IZKRPath> source(path);
-        if (path->HasCurves(nullptr) == S_OK) {
-            // The caller's path stays as it is.
-            HRESULT hr = path->ClonePath(source.Put());
-            if (FAILED(hr))
-                return hr;
-            if (!source)
-                return E_FAIL;
-            hr = source->Flatten(0.0, VARIANT_FALSE, VARIANT_FALSE, VARIANT_FALSE);
-            if (FAILED(hr))
-                return hr;
-        }
+        // Curves are kept: the host model has Bezier segments.
+        IZKRPath* const source = path;
         LONG count = 0;
         HRESULT hr = source->get_PointCount(&count);
         if (FAILED(hr))
@@ -133,12 +149,15 @@ HRESULT PathToGeometryConverter::ZKRPathToPlexorGeometry(
         for (Figure& figure : FiguresOf(points, flags)) {
             if (figure.points.size() < 2)
                 continue;
-            if (figure.closed && figure.points.size() >= 3 && !closedAsLines) {
-                hr = assembly.AddRing(figure.points);
+            // A curve encloses an area with as few as two points.
+            const bool area = figure.closed && (figure.points.size() >= 3 || figure.Curved());
+            if (area && !closedAsLines) {
+                hr = assembly.AddRing(figure);
             } else {
-                if (figure.closed && figure.points.size() >= 3)
+                // The closing line, unless a curve already came back.
+                if (area && !(figure.Curved() && figure.points.back() == figure.points.front()))
                     figure.points.push_back(figure.points.front());
-                hr = assembly.AddLine(figure.points);
+                hr = assembly.AddLine(figure);
             }
             if (FAILED(hr))
                 return hr;

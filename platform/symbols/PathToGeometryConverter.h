@@ -1,6 +1,7 @@
 // The symbol support library's engine-to-host path converter: turns an
-// engine path into host geometries. Curves are flattened first (the host
-// model keeps straight segments only); z values are not carried.
+// engine path into host geometries. Bezier segments stay Bezier segments of
+// the host paths and rings; z values are not carried (engine paths have
+// none).
 //
 // By default the closed figures of the path become the rings of one host
 // polygon and the open figures the parts of one host polyline, so a path

@@ -150,7 +150,7 @@ TEST(HostGeometryPartsTest, PolylinesAndPolygonsListTheirPartsAsSegments) {
         VARIANT_BOOL curved = VARIANT_TRUE;
         ASSERT_EQ(parts->get_Flag21(&curved), S_OK);
         EXPECT_EQ(curved, VARIANT_FALSE);
-        EXPECT_EQ(parts->Reserved19(), E_NOTIMPL);
+        EXPECT_EQ(parts->Reserved20(), E_NOTIMPL);
     }
 }
 
@@ -179,7 +179,8 @@ TEST(HostGeometryBagTest, TheBagAnswersIGeometryBagAndNothingIsAGroup) {
     ASSERT_EQ(asBag->get_GeometryType(&type), S_OK);
     EXPECT_EQ(type, zoltGeometryBag);
     EXPECT_TRUE(IsSameObject(asBag.Get(), QueryAs<IGeometry>(bag->GetUnknown()).Get()));
-    EXPECT_FALSE(QueryAs<IHostGeometryParts>(bag->GetUnknown()));
+    // Over its members, the bag answers parts and hit tests too.
+    EXPECT_TRUE(QueryAs<IHostGeometryParts>(bag->GetUnknown()));
 
     ComPtr<IGeometryBag> byIdentifier;
     EXPECT_EQ(CreateInstanceAs(CLSID_HostGeometryCollection, byIdentifier.Put()), S_OK);
@@ -201,7 +202,7 @@ TEST(HostGeometryPartsTest, NumberedOperationsSitInTheirSlots) {
     EXPECT_EQ(VtableSlot(&IHostTransform::Query33), 33);
     EXPECT_EQ(VtableSlot(&IHostGeometryParts::get_PartCount), 3);
     EXPECT_EQ(VtableSlot(&IHostGeometryParts::get_Part), 4);
-    EXPECT_EQ(VtableSlot(&IHostGeometryParts::Reserved19), 19);
+    EXPECT_EQ(VtableSlot(&IHostGeometryParts::Query19), 19);
     EXPECT_EQ(VtableSlot(&IHostGeometryParts::get_Flag21), 21);
 }
 

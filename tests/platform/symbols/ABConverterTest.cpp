@@ -13,6 +13,7 @@
 #include "host/HostMultiPart.h"
 #include "host/HostPoint.h"
 #include "symbols/ABConverter.h"
+#include "symbols/PathToGeometryConverter.h"
 #include "trelmar/SimplePath.h"
 
 namespace {
@@ -160,6 +161,74 @@ TEST(ABConverterTest, AreasAreCutToTheClip) {
     // An empty clip rectangle clips nothing.
     const Trelmar::DRect none;
     EXPECT_EQ(Convert(square.Get(), &none).bounds(), Trelmar::DRect(-5, -5, 5, 5));
+}
+
+struct Vertices {
+    std::vector<Trelmar::DPoint> points;
+    std::vector<LONG> flags;
+};
+
+Vertices VerticesOf(IZKRGeometry* geometry) {
+    Vertices v;
+    ComPtr<IZKRPath> path = QueryAs<IZKRPath>(geometry);
+    LONG count = 0;
+    if (!path || FAILED(path->get_PointCount(&count)) || count <= 0)
+        return v;
+    v.points.resize(count);
+    v.flags.resize(count);
+    path->QueryPoints(v.points.data(), v.flags.data(), count);
+    return v;
+}
+
+TEST(ABConverterTest, CurvesComeBackAsCurvesUnlessTheClipCutsThem) {
+    // An open curve followed by a line, and a tear drop closed by a curve.
+    ComPtr<IZKRPath> engine;
+    ASSERT_EQ(zolt::engine::CreatePath(nullptr, engine.Put()), S_OK);
+    const Trelmar::DPoint a{0, 0}, c1{0, 10}, c2{10, 10}, b{10, 0}, tail{12, 0};
+    engine->MoveTo(&a);
+    engine->BezierTo(&c1, &c2, &b);
+    engine->LineTo(&tail);
+    std::vector<ComPtr<IGeometry>> hosts;
+    ASSERT_EQ(ZKR::PathToGeometryConverter().ZKRPathToPlexorGeometry(engine.Get(), false, false,
+                                                                     nullptr, &hosts),
+              S_OK);
+    ASSERT_EQ(hosts.size(), 1u);
+    const Vertices before = VerticesOf(engine.Get());
+
+    const Converted back = Convert(hosts[0].Get());
+    ASSERT_EQ(back.code, S_OK);
+    const Vertices after = VerticesOf(back.geometry.Get());
+    EXPECT_EQ(after.points, before.points);
+    EXPECT_EQ(after.flags, before.flags);
+
+    // A clip that holds the whole curve keeps it; one that cuts it
+    // flattens it: no control points, and none of the cut part beyond.
+    const Trelmar::DRect roomy(-1, -1, 20, 20);
+    EXPECT_EQ(VerticesOf(Convert(hosts[0].Get(), &roomy).geometry.Get()).points, before.points);
+    const Trelmar::DRect cutting(-1, -1, 20, 5);
+    const Converted cut = Convert(hosts[0].Get(), &cutting);
+    ASSERT_EQ(cut.code, S_OK);
+    const Vertices flat = VerticesOf(cut.geometry.Get());
+    ASSERT_GT(flat.points.size(), 4u);
+    for (size_t i = 0; i < flat.points.size(); ++i) {
+        EXPECT_FALSE(flat.flags[i] & Trelmar::VertexControl) << i;
+        EXPECT_LE(flat.points[i].y, 5.0 + 1e-9) << i;
+    }
+    EXPECT_EQ(cut.figures(), 2);  // the curve leaves the clip and comes back
+}
+
+TEST(ABConverterTest, ARingClosedByACurveComesBackClosed) {
+    ComPtr<ZKR::HostPolygon> drop = ZKR::HostPolygon::Create({{{0, 0}}});
+    ASSERT_TRUE(drop->Parts()[0]->AddBezier({0, 10}, {10, 10}, {0, 0}));
+    const Converted out = Convert(drop.Get());
+    ASSERT_EQ(out.code, S_OK);
+    const Vertices v = VerticesOf(out.geometry.Get());
+    ASSERT_EQ(v.points.size(), 4u);
+    EXPECT_EQ(v.points[1], Trelmar::DPoint(0, 10));
+    EXPECT_TRUE(v.flags[1] & Trelmar::VertexControl);
+    EXPECT_TRUE(v.flags[3] & Trelmar::VertexCloses);
+    // The drop peaks at y = 7.5, well below its control points.
+    EXPECT_DOUBLE_EQ(out.bounds().ymax, 7.5);
 }
 
 TEST(ABConverterTest, PointsKeepTheirZAndOnlyThoseInsideTheClipStay) {

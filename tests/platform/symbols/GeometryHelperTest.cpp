@@ -2,6 +2,7 @@
 // about the host model's classes.
 #include <gtest/gtest.h>
 
+#include "host/HostBezier.h"
 #include "host/HostEnvelope.h"
 #include "host/HostGeometryCollection.h"
 #include "host/HostGeometryParts.h"
@@ -47,13 +48,16 @@ TEST(GeometryHelperTest, FlagsAgreeWithWhatTheHostClassesAnswer) {
         ComPtr<IGeometry>(ZKR::HostPath::Create({{0, 0}, {1, 1}}).Get()),
         ComPtr<IGeometry>(ZKR::HostRing::Create({{0, 0}, {1, 0}, {1, 1}}).Get()),
         ComPtr<IGeometry>(ZKR::HostLine::Create({0, 0}, {1, 1}).Get()),
+        ComPtr<IGeometry>(ZKR::HostBezier::Create({0, 0}, {0, 1}, {1, 1}, {1, 0}).Get()),
         ComPtr<IGeometry>(ZKR::HostGeometryCollection::Create().Get()),
     };
     for (const ComPtr<IGeometry>& geometry : geometries) {
         LONG type = 0;
         ASSERT_EQ(geometry->get_GeometryType(&type), S_OK);
         const ULONG flags = GeometryHelper::FlagsOf(type);
-        EXPECT_EQ((flags & GeometryHelper::c_HasParts) != 0,
+        // The table gives the bag no parts of its own; it still answers the
+        // parts of its members.
+        EXPECT_EQ((flags & GeometryHelper::c_HasParts) != 0 || type == zoltGeometryBag,
                   QueryAs<IHostGeometryParts>(geometry.Get()) != nullptr)
             << type;
         EXPECT_EQ((flags & GeometryHelper::c_SingleSegment) != 0,

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/geometry/Engine.h"
+#include "host/HostCurveInterfaces.h"
 #include "host/HostMultiPartClasses.h"
 #include "host/HostPoint.h"
 #include "host/HostSpatialReference.h"
@@ -108,31 +109,68 @@ INSTANTIATE_TEST_SUITE_P(
                    {"polyline(0 0,1 1|7 7,9 9)"}}),
     [](const auto& info) { return std::string(info.param.what); });
 
-TEST(PathToGeometryConverterTest, FlattensCurvesOnACopy) {
+TEST(PathToGeometryConverterTest, KeepsCurves) {
     ComPtr<IZKRPath> path;
     ASSERT_EQ(zolt::engine::CreatePath(nullptr, path.Put()), S_OK);
-    const Trelmar::DPoint start{0, 0}, c1{0, 10}, c2{10, 10}, end{10, 0};
+    const Trelmar::DPoint start{0, 0}, c1{0, 10}, c2{10, 10}, end{10, 0}, tail{12, 0};
     path->MoveTo(&start);
     path->BezierTo(&c1, &c2, &end);
+    path->LineTo(&tail);
     std::vector<ComPtr<IGeometry>> geometries;
     ASSERT_EQ(ZKR::PathToGeometryConverter().ZKRPathToPlexorGeometry(path.Get(), false, false,
                                                                      nullptr, &geometries),
               S_OK);
     ASSERT_EQ(geometries.size(), 1u);
+    // End points only, and the curve's control points on its segment.
     ComPtr<IHostPointCollection> points = QueryAs<IHostPointCollection>(geometries[0].Get());
     LONG count = 0;
     points->get_PointCount(&count);
-    ASSERT_GT(count, 4);
-    std::vector<Trelmar::DPoint> xy(static_cast<size_t>(count));
+    ASSERT_EQ(count, 3);
+    std::vector<Trelmar::DPoint> xy(3);
     ASSERT_EQ(points->Query18(0, count, xy.data()), S_OK);
-    EXPECT_EQ(xy.front(), start);
-    EXPECT_EQ(xy.back(), end);
-    for (const Trelmar::DPoint& p : xy) {
-        // The curve peaks at y = 7.5 and never reaches its control points.
-        EXPECT_LE(p.y, 7.5 + 1e-9);
-        EXPECT_GE(p.y, 0.0);
-    }
-    EXPECT_EQ(path->HasCurves(nullptr), S_OK) << "the caller's path was flattened";
+    EXPECT_EQ(xy, (std::vector<Trelmar::DPoint>{start, end, tail}));
+
+    ComPtr<IUnknown> unknown;
+    ASSERT_EQ(QueryAs<IHostGeometryParts>(geometries[0].Get())->Query19(unknown.Put()), S_OK);
+    ComPtr<IHostSegmentEnum> segments = QueryAs<IHostSegmentEnum>(unknown.Get());
+    ComPtr<IUnknown> first, second;
+    ASSERT_EQ(segments->Next(first.Put(), nullptr, nullptr), S_OK);
+    ASSERT_EQ(segments->Next(second.Put(), nullptr, nullptr), S_OK);
+    Trelmar::DPoint a, b;
+    EXPECT_EQ(QueryAs<IHostSegment>(first.Get())->QueryControlPoints(&a, &b), S_OK);
+    EXPECT_EQ(a, c1);
+    EXPECT_EQ(b, c2);
+    EXPECT_EQ(QueryAs<IHostSegment>(second.Get())->QueryControlPoints(&a, &b), S_FALSE);
+
+    // The curve peaks at y = 7.5 and never reaches its control points.
+    ComPtr<IHostEnvelope> envelope;
+    ASSERT_EQ(geometries[0]->get_Envelope(envelope.Put()), S_OK);
+    double xmin, ymin, xmax, ymax;
+    envelope->QueryCoords(&xmin, &ymin, &xmax, &ymax);
+    EXPECT_DOUBLE_EQ(ymax, 7.5);
+    EXPECT_DOUBLE_EQ(ymin, 0.0);
+    EXPECT_DOUBLE_EQ(xmax, 12.0);
+    EXPECT_EQ(path->HasCurves(nullptr), S_OK) << "the caller's path was changed";
+}
+
+TEST(PathToGeometryConverterTest, ACurveBackToTheStartMakesARing) {
+    ComPtr<IZKRPath> path;
+    ASSERT_EQ(zolt::engine::CreatePath(nullptr, path.Put()), S_OK);
+    const Trelmar::DPoint start{0, 0}, c1{0, 10}, c2{10, 10};
+    path->MoveTo(&start);
+    path->BezierTo(&c1, &c2, &start);
+    path->CloseFigure();
+    std::vector<ComPtr<IGeometry>> geometries;
+    ASSERT_EQ(ZKR::PathToGeometryConverter().ZKRPathToPlexorGeometry(path.Get(), false, false,
+                                                                     nullptr, &geometries),
+              S_OK);
+    ASSERT_EQ(geometries.size(), 1u);
+    LONG type = 0;
+    geometries[0]->get_GeometryType(&type);
+    EXPECT_EQ(type, zoltGeometryPolygon);
+    VARIANT_BOOL curved = VARIANT_FALSE;
+    QueryAs<IHostGeometryParts>(geometries[0].Get())->get_Flag21(&curved);
+    EXPECT_EQ(curved, VARIANT_TRUE);
 }
 
 TEST(PathToGeometryConverterTest, AppendsGeometriesCarryingTheSpatialReference) {
