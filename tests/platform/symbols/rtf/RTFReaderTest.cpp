@@ -96,6 +96,10 @@ struct ReadCase {
     std::vector<FontRun> runs;
 };
 
+void PrintTo(const ReadCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class RTFReadTable : public RTFReaderTest, public ::testing::WithParamInterface<ReadCase> {};
 
 TEST_P(RTFReadTable, ReadsTextAndFontRuns) {
