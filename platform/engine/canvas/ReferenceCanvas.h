@@ -395,7 +395,8 @@ private:
     VARIANT_BOOL m_overrideFlag = VARIANT_FALSE;
     ComPtr<IUnknown> m_overrideSymbol;
     VARIANT_BOOL m_useTextScope = VARIANT_TRUE;
-    VARIANT_BOOL m_textDrawn = VARIANT_TRUE;
+    // get_TextDrawn's answer when set; else whether the current text fits.
+    std::optional<VARIANT_BOOL> m_textDrawn;
     VARIANT_BOOL m_textFlag142 = VARIANT_FALSE;
     VARIANT_BOOL m_flag135 = VARIANT_FALSE;
     SHORT m_textOption145 = 0;

@@ -7,7 +7,10 @@
 #include "com/ComObject.h"
 #include "engine/geometry/CurveMath.h"
 #include "engine/geometry/PathObject.h"
+#include "engine/text/GlyphMetrics.h"
 #include "engine/text/GlyphPlacement.h"
+#include "engine/text/IZKRParagraphFormat.h"
+#include "engine/text/TextLines.h"
 #include "engine/text/ZKRGlyphLayoutRecord.h"
 #include "trelmar/SimplePath.h"
 
@@ -171,6 +174,169 @@ private:
     size_t m_next = 0;
 };
 
+// The paragraph format in force at `position`: its alignment, vertical
+// alignment and the leading it adds to the pitch (type 0 only).
+struct ParagraphLook {
+    LONG alignment = 0;
+    LONG vertical = 0;
+    double leading = 0.0;
+};
+
+ParagraphLook LookAt(IZKRFormattedText* text, LONG position) {
+    ParagraphLook look;
+    LONG count = 0;
+    if (FAILED(text->Query13(&count)))
+        return look;
+    ComPtr<IZKRParagraphFormat> inForce;
+    for (LONG i = 0; i < count; ++i) {
+        LONG start = 0;
+        ComPtr<IZKRParagraphFormat> format;
+        if (FAILED(text->QueryRun14(i, &start, format.Put())) || start > position)
+            break;
+        inForce = format;
+    }
+    if (!inForce)
+        return look;
+    inForce->get_Alignment(&look.alignment);
+    inForce->get_VerticalAlignment(&look.vertical);
+    double leading = 0.0;
+    LONG type = -1;
+    if (SUCCEEDED(inForce->get_Leading(&leading)) && SUCCEEDED(inForce->get_LeadingType(&type)) &&
+        type == 0)
+        look.leading = leading;
+    return look;
+}
+
+// One laid-out line: the characters given a place, its width and pitch.
+struct BoxLine {
+    std::vector<size_t> characters;
+    double width = 0.0;
+    double lineHeight = 0.0;
+    LONG alignment = 0;
+};
+
+// In record space the glyph matrix's x scale is the em across.
+double Advance(const ZKRGlyphLayoutRecord& r) {
+    return GlyphMetrics::c_Advance * std::abs(r.m11);
+}
+
+// The lines of box text: each paragraph starts one; with wrap a line also
+// breaks before a word that would cross x = width, and the blanks at the
+// break are dropped.
+std::vector<BoxLine> BoxLines(std::u16string_view characters,
+                              const std::vector<ZKRGlyphLayoutRecord>& records,
+                              IZKRFormattedText* text, double width, bool wrap) {
+    std::vector<BoxLine> lines;
+    for (const TextLines::Line& paragraph : TextLines::Split(characters)) {
+        const LONG alignment = LookAt(text, static_cast<LONG>(paragraph.start)).alignment;
+        BoxLine line{{}, 0.0, 0.0, alignment};
+        // An empty paragraph still takes the height of its break.
+        const size_t heightOf = std::min(paragraph.start, records.size() - 1);
+        if (!records.empty())
+            line.lineHeight = records[heightOf].lineHeight;
+        std::vector<size_t> blanks;  // blanks waiting for the next word
+        double blankWidth = 0.0;
+        size_t i = paragraph.start;
+        while (i < paragraph.end && i < records.size()) {
+            if (GlyphMetrics::IsBlank(characters[i])) {
+                blanks.push_back(i);
+                blankWidth += Advance(records[i]);
+                ++i;
+                continue;
+            }
+            size_t end = i;
+            double wordWidth = 0.0;
+            while (end < paragraph.end && end < records.size() &&
+                   !GlyphMetrics::IsBlank(characters[end]))
+                wordWidth += Advance(records[end++]);
+            if (wrap && !line.characters.empty() &&
+                line.width + blankWidth + wordWidth > width + 1e-9) {
+                lines.push_back(std::move(line));
+                line = BoxLine{{}, 0.0, 0.0, alignment};
+                blanks.clear();
+                blankWidth = 0.0;
+            }
+            for (size_t b : blanks)
+                line.characters.push_back(b);
+            line.width += blankWidth;
+            blanks.clear();
+            blankWidth = 0.0;
+            for (; i < end; ++i) {
+                line.characters.push_back(i);
+                line.width += Advance(records[i]);
+                line.lineHeight = std::max(line.lineHeight, records[i].lineHeight);
+            }
+        }
+        // Blanks ending a paragraph stay on its line.
+        for (size_t b : blanks)
+            line.characters.push_back(b);
+        line.width += blankWidth;
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
+// A glyph's cell in the space its matrix maps ems to.
+Trelmar::DRect CellIn(const Transformation2D& toSpace) {
+    Trelmar::DRect cell;
+    for (const DPoint& p : GlyphPlacement::Cell().points)
+        cell.Extend(toSpace.Apply(p));
+    return cell;
+}
+
+bool Inside(const Trelmar::DRect& cell, const Trelmar::DRect& area) {
+    constexpr double c_Slack = 1e-9;
+    return cell.xmin >= area.xmin - c_Slack && cell.xmax <= area.xmax + c_Slack &&
+           cell.ymin >= area.ymin - c_Slack && cell.ymax <= area.ymax + c_Slack;
+}
+
+// Box text: lines from the top of the box down, one pitch apart, each
+// character placed only where its cell lies in the box.
+void LayOutBox(const TextSetup& setup, std::u16string_view characters,
+               const std::vector<ZKRGlyphLayoutRecord>& records, std::vector<PlacedGlyph>* glyphs,
+               bool* fits) {
+    const std::vector<BoxLine> lines =
+        BoxLines(characters, records, setup.text, setup.width, setup.wrap != 0);
+    const ParagraphLook first = LookAt(setup.text, 0);
+    double block = 0.0;
+    for (size_t l = 0; l < lines.size(); ++l)
+        block += lines[l].lineHeight + (l + 1 < lines.size() ? first.leading : 0.0);
+    double top = setup.height;
+    if (first.vertical == 1)
+        top -= (setup.height - block) / 2.0;
+    else if (first.vertical == 3 && block < setup.height)
+        top -= setup.height - block;
+
+    const Trelmar::DRect box(0.0, 0.0, setup.width, setup.height);
+    size_t placedCount = 0;
+    size_t wanted = 0;
+    for (const BoxLine& line : lines) {
+        const double ascent = line.lineHeight * GlyphMetrics::c_Ascent / GlyphMetrics::c_LineHeight;
+        const double baseline = top - ascent;
+        double x = 0.0;
+        if (line.alignment == 1)
+            x = setup.width - line.width;
+        else if (line.alignment == 2)
+            x = (setup.width - line.width) / 2.0;
+        for (size_t i : line.characters) {
+            const ZKRGlyphLayoutRecord& r = records[i];
+            // Record space is y down from the pen; the box is y up.
+            const Transformation2D toBox = Transformation2D::Translation(x, baseline) *
+                                           Transformation2D(1, 0, -r.dx, 0, -1, 0) *
+                                           Transformation2D(r.m11, r.m12, r.dx, r.m21, r.m22, r.dy);
+            ++wanted;
+            if (Inside(CellIn(toBox), box)) {
+                glyphs->push_back({static_cast<LONG>(i), characters[i], toBox});
+                ++placedCount;
+            }
+            x += Advance(r);
+        }
+        top -= line.lineHeight + first.leading;
+    }
+    // Characters of no line (breaks, blanks at wrap breaks) need no cell.
+    *fits = placedCount == wanted;
+}
+
 }  // namespace
 
 HRESULT ReferenceTextLayout::LayOut(const TextSetup& setup,
@@ -178,7 +344,7 @@ HRESULT ReferenceTextLayout::LayOut(const TextSetup& setup,
     if (!out)
         return E_POINTER;
     out->reset();
-    if (!setup.text || !setup.layout)
+    if (!setup.text || (!setup.layout && setup.place == TextPlace::Characters))
         return E_POINTER;
     const ComPtr<IZKRFormattedTextEx> text = QueryAs<IZKRFormattedTextEx>(setup.text);
     if (!text)
@@ -198,6 +364,17 @@ HRESULT ReferenceTextLayout::LayOut(const TextSetup& setup,
     if (FAILED(hr))
         return hr;
 
+    auto layout = std::make_shared<ReferenceTextLayout>();
+    layout->m_text = setup.text;
+    layout->m_transformation = setup.transformation;
+    layout->m_wrap = setup.wrap;
+    layout->m_length = length;
+    if (setup.place == TextPlace::Box) {
+        LayOutBox(setup, characters, records, &layout->m_glyphs, &layout->m_fits);
+        *out = std::move(layout);
+        return S_OK;
+    }
+
     std::vector<DPoint> line;
     const ComPtr<IZKRPath> path = QueryAs<IZKRPath>(setup.layout);
     if (path) {
@@ -206,10 +383,6 @@ HRESULT ReferenceTextLayout::LayOut(const TextSetup& setup,
             return hr;
     }
 
-    auto layout = std::make_shared<ReferenceTextLayout>();
-    layout->m_text = setup.text;
-    layout->m_transformation = setup.transformation;
-    layout->m_wrap = setup.wrap;
     for (size_t i = 0; i < records.size(); ++i) {
         const ZKRGlyphLayoutRecord& r = records[i];
         PlacedGlyph glyph;

@@ -7,6 +7,7 @@
 
 #include "engine/canvas/ReferenceCanvas.h"
 #include "engine/geometry/Engine.h"
+#include "engine/text/ReferenceFormattedText.h"
 
 namespace canvas_test {
 
@@ -39,9 +40,10 @@ inline ComPtr<IZKRPath> Square(double x0, double y0, double x1, double y1) {
 
 // A formatted text for the text calls that only record it (not
 // SetCharacterText, which lays its text out).
+// An empty formatted text: the canvas lays it out as no glyphs.
 inline IZKRFormattedText* SomeText() {
-    static int placeholder;
-    return reinterpret_cast<IZKRFormattedText*>(&placeholder);
+    static const ComPtr<ZKR::ReferenceFormattedText> text = ZKR::ReferenceFormattedText::Create();
+    return text.Get();
 }
 
 inline Trelmar::DRect Bounds(IZKRGeometry* geometry) {
