@@ -144,7 +144,20 @@ HRESULT ReferenceCanvas::SetTextOnPath(IZKRFormattedText* text, IZKRPath* path,
                [&] {
                    if (!text || !path)
                        return E_POINTER;
-                   return SetCurrentText();
+                   if (!m_textPaths.empty())
+                       return SetCurrentText();
+                   TextSetup setup;
+                   setup.place = TextPlace::Path;
+                   setup.text = text;
+                   setup.layout = path;
+                   if (transformation)
+                       setup.transformation = *transformation;
+                   setup.offset = offset;
+                   std::shared_ptr<ReferenceTextLayout> laidOut;
+                   const HRESULT hr = ReferenceTextLayout::LayOut(setup, &laidOut);
+                   if (FAILED(hr))
+                       return hr;
+                   return SetCurrentText(std::move(laidOut));
                });
 }
 

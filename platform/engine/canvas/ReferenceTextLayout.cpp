@@ -337,6 +337,37 @@ void LayOutBox(const TextSetup& setup, std::u16string_view characters,
     *fits = placedCount == wanted;
 }
 
+// Path text: each character from its arc length on the first figure, the
+// baseline `offset` to the left, turned to the segment where it starts;
+// past the figure's end and at line breaks nothing is placed.
+void LayOutPath(const TextSetup& setup, const std::vector<DPoint>& figure,
+                std::u16string_view characters, const std::vector<ZKRGlyphLayoutRecord>& records,
+                std::vector<PlacedGlyph>* glyphs, bool* fits) {
+    double total = 0.0;
+    for (size_t i = 0; i + 1 < figure.size(); ++i)
+        total += std::hypot(figure[i + 1].x - figure[i].x, figure[i + 1].y - figure[i].y);
+    *fits = true;
+    for (size_t i = 0; i < records.size(); ++i) {
+        if (GlyphMetrics::IsLineBreak(characters[i]))
+            continue;
+        const ZKRGlyphLayoutRecord& r = records[i];
+        const double s = r.dx;
+        if (figure.size() < 2 || s >= total - 1e-9) {
+            *fits = false;
+            continue;
+        }
+        const Frame f = FrameAt(figure, s, false);
+        const DPoint d = f.direction;
+        const DPoint left{-d.y, d.x};
+        const DPoint origin{f.point.x + setup.offset * left.x, f.point.y + setup.offset * left.y};
+        // Record space is y down from the pen; ems up go to the left.
+        const Transformation2D toPath = Transformation2D(d.x, -d.y, origin.x, d.y, d.x, origin.y) *
+                                        Transformation2D(1, 0, -r.dx, 0, -1, 0) *
+                                        Transformation2D(r.m11, r.m12, r.dx, r.m21, r.m22, r.dy);
+        glyphs->push_back({static_cast<LONG>(i), characters[i], toPath, d, left});
+    }
+}
+
 }  // namespace
 
 HRESULT ReferenceTextLayout::LayOut(const TextSetup& setup,
@@ -344,7 +375,7 @@ HRESULT ReferenceTextLayout::LayOut(const TextSetup& setup,
     if (!out)
         return E_POINTER;
     out->reset();
-    if (!setup.text || (!setup.layout && setup.place == TextPlace::Characters))
+    if (!setup.text || (!setup.layout && setup.place != TextPlace::Box))
         return E_POINTER;
     const ComPtr<IZKRFormattedTextEx> text = QueryAs<IZKRFormattedTextEx>(setup.text);
     if (!text)
@@ -382,6 +413,17 @@ HRESULT ReferenceTextLayout::LayOut(const TextSetup& setup,
         if (FAILED(hr))
             return hr;
     }
+    if (setup.place == TextPlace::Path) {
+        if (!path)
+            return E_NOINTERFACE;
+        // Laid out in drawing space: the path is mapped there first.
+        for (DPoint& p : line)
+            p = setup.transformation.Apply(p);
+        layout->m_transformation = Transformation2D();
+        LayOutPath(setup, line, characters, records, &layout->m_glyphs, &layout->m_fits);
+        *out = std::move(layout);
+        return S_OK;
+    }
 
     for (size_t i = 0; i < records.size(); ++i) {
         const ZKRGlyphLayoutRecord& r = records[i];
@@ -416,7 +458,6 @@ HRESULT ReferenceTextLayout::MakePaths(IZKREngine* engine, LONG kind, double x, 
                           kind == zoltZKRTextPathHitTest;
     if (!cells && !outlines)
         return E_INVALIDARG;
-    const Transformation2D displaced = m_transformation * Transformation2D::Translation(x, y);
     for (const PlacedGlyph& glyph : m_glyphs) {
         if (glyph.index < first || glyph.index >= last)
             continue;
@@ -438,7 +479,11 @@ HRESULT ReferenceTextLayout::MakePaths(IZKREngine* engine, LONG kind, double x, 
             hr = E_FAIL;
         if (SUCCEEDED(hr))
             hr = p->Call20();
-        const Transformation2D map = displaced * glyph.toText;
+        const Transformation2D map =
+            m_transformation *
+            Transformation2D::Translation(x * glyph.along.x + y * glyph.across.x,
+                                          x * glyph.along.y + y * glyph.across.y) *
+            glyph.toText;
         const double value = static_cast<double>(glyph.index);
         for (const auto& f : figures)
             if (SUCCEEDED(hr))

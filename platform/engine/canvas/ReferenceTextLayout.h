@@ -24,6 +24,7 @@ namespace ZKR {
 enum class TextPlace {
     Characters,  // character text: one line, or along an engine path
     Box,         // lines in the box (0, 0)-(width, height) of text space, y up
+    Path,        // along the first figure of the engine path in drawing space
 };
 
 // What a set-up call lays out.
@@ -38,6 +39,8 @@ struct TextSetup {
     // without it they stop at the end.
     bool extrapolate = false;
     LONG wrap = 0;
+    // Path text: the baseline's distance to the left of the path.
+    double offset = 0.0;
     // Box text: the box.
     double width = 0.0;
     double height = 0.0;
@@ -47,6 +50,9 @@ struct PlacedGlyph {
     LONG index = 0;  // in the text
     char16_t character = 0;
     Trelmar::Transformation2D toText;  // ems to text space
+    // A displacement (x, y) moves the glyph by x * along + y * across.
+    Trelmar::DPoint along{1.0, 0.0};
+    Trelmar::DPoint across{0.0, 1.0};
 };
 
 class ReferenceTextLayout {

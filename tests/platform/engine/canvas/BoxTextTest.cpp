@@ -16,42 +16,14 @@
 
 namespace {
 
+using canvas_test::Cell;
+using canvas_test::ExpectRect;
+using canvas_test::ReadCells;
+
 using ::testing::IsEmpty;
 using Trelmar::DPoint;
 using Trelmar::DRect;
 using Trelmar::Transformation2D;
-
-struct Cell {
-    double value = -1;  // the character's index
-    DRect bounds;
-    std::vector<DPoint> points;
-};
-
-std::vector<Cell> ReadCells(IZKRTextPathEnum* paths) {
-    std::vector<Cell> cells;
-    for (;;) {
-        ComPtr<IZKRPath> path;
-        if (paths->Next(path.Put(), nullptr) != S_OK)
-            break;
-        Cell c;
-        path->Query76(&c.value);
-        path->QueryBounds(&c.bounds);
-        LONG count = 0;
-        path->get_PointCount(&count);
-        c.points.resize(size_t(count));
-        std::vector<LONG> flags(static_cast<size_t>(count));
-        path->QueryPoints(c.points.data(), flags.data(), count);
-        cells.push_back(c);
-    }
-    return cells;
-}
-
-void ExpectRect(const DRect& r, double x0, double y0, double x1, double y1) {
-    EXPECT_NEAR(r.xmin, x0, 1e-9);
-    EXPECT_NEAR(r.ymin, y0, 1e-9);
-    EXPECT_NEAR(r.xmax, x1, 1e-9);
-    EXPECT_NEAR(r.ymax, y1, 1e-9);
-}
 
 class BoxTextTest : public ::testing::Test {
 protected:
