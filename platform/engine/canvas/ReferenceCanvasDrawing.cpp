@@ -132,7 +132,20 @@ HRESULT ReferenceCanvas::SetTextInArea(IZKRFormattedText* text, IZKRMultiPath* a
         [&] {
             if (!text || !area)
                 return E_POINTER;
-            return SetCurrentText();
+            if (!m_textPaths.empty())
+                return SetCurrentText();
+            TextSetup setup;
+            setup.place = TextPlace::Area;
+            setup.text = text;
+            setup.area = area;
+            if (transformation)
+                setup.transformation = *transformation;
+            setup.wrap = wrap != VARIANT_FALSE;
+            std::shared_ptr<ReferenceTextLayout> laidOut;
+            const HRESULT hr = ReferenceTextLayout::LayOut(setup, &laidOut);
+            if (FAILED(hr))
+                return hr;
+            return SetCurrentText(std::move(laidOut));
         });
 }
 

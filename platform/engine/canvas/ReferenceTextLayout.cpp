@@ -1,6 +1,8 @@
 #include "engine/canvas/ReferenceTextLayout.h"
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <string>
 
@@ -25,15 +27,12 @@ namespace {
 constexpr Transformation2D c_TextSpace(GlyphPlacement::c_LayoutUnitsPerEm, 0, 0, 0,
                                        -GlyphPlacement::c_LayoutUnitsPerEm, 0);
 
-// The first figure of a path as a polyline, curves flattened.
-HRESULT FirstFigure(IZKRPath* path, std::vector<DPoint>* points) {
-    Trelmar::SimplePath simple;
-    const HRESULT hr = zolt::engine::PathObject::ReadSimple(path, &simple);
-    if (FAILED(hr))
-        return hr;
+// Figure `figure` of a path as a polyline, curves flattened, a closed one
+// back at its start.
+void FigurePoints(const Trelmar::SimplePath& simple, size_t figure, std::vector<DPoint>* points) {
     size_t first = 0, count = 0;
-    if (!simple.FigureRange(0, &first, &count))
-        return S_OK;
+    if (!simple.FigureRange(figure, &first, &count))
+        return;
     Trelmar::DRect bounds;
     for (size_t i = first; i < first + count; ++i)
         bounds.Extend(simple.vertices[i].point);
@@ -51,6 +50,14 @@ HRESULT FirstFigure(IZKRPath* path, std::vector<DPoint>* points) {
     }
     if (count > 0 && (simple.vertices[first + count - 1].flags & Trelmar::VertexCloses))
         points->push_back(simple.vertices[first].point);
+}
+
+HRESULT FirstFigure(IZKRPath* path, std::vector<DPoint>* points) {
+    Trelmar::SimplePath simple;
+    const HRESULT hr = zolt::engine::PathObject::ReadSimple(path, &simple);
+    if (FAILED(hr))
+        return hr;
+    FigurePoints(simple, 0, points);
     return S_OK;
 }
 
@@ -225,7 +232,8 @@ double Advance(const ZKRGlyphLayoutRecord& r) {
 // break are dropped.
 std::vector<BoxLine> BoxLines(std::u16string_view characters,
                               const std::vector<ZKRGlyphLayoutRecord>& records,
-                              IZKRFormattedText* text, double width, bool wrap) {
+                              IZKRFormattedText* text, const std::function<double(size_t)>& widthOf,
+                              bool wrap) {
     std::vector<BoxLine> lines;
     for (const TextLines::Line& paragraph : TextLines::Split(characters)) {
         const LONG alignment = LookAt(text, static_cast<LONG>(paragraph.start)).alignment;
@@ -250,7 +258,7 @@ std::vector<BoxLine> BoxLines(std::u16string_view characters,
                    !GlyphMetrics::IsBlank(characters[end]))
                 wordWidth += Advance(records[end++]);
             if (wrap && !line.characters.empty() &&
-                line.width + blankWidth + wordWidth > width + 1e-9) {
+                line.width + blankWidth + wordWidth > widthOf(lines.size()) + 1e-9) {
                 lines.push_back(std::move(line));
                 line = BoxLine{{}, 0.0, 0.0, alignment};
                 blanks.clear();
@@ -295,8 +303,8 @@ bool Inside(const Trelmar::DRect& cell, const Trelmar::DRect& area) {
 void LayOutBox(const TextSetup& setup, std::u16string_view characters,
                const std::vector<ZKRGlyphLayoutRecord>& records, std::vector<PlacedGlyph>* glyphs,
                bool* fits) {
-    const std::vector<BoxLine> lines =
-        BoxLines(characters, records, setup.text, setup.width, setup.wrap != 0);
+    const std::vector<BoxLine> lines = BoxLines(
+        characters, records, setup.text, [&](size_t) { return setup.width; }, setup.wrap != 0);
     const ParagraphLook first = LookAt(setup.text, 0);
     double block = 0.0;
     for (size_t l = 0; l < lines.size(); ++l)
@@ -334,6 +342,130 @@ void LayOutBox(const TextSetup& setup, std::u16string_view characters,
         top -= line.lineHeight + first.leading;
     }
     // Characters of no line (breaks, blanks at wrap breaks) need no cell.
+    *fits = placedCount == wanted;
+}
+
+// One path of an area in drawing space: its figures as closed polygons.
+struct AreaPath {
+    std::vector<std::vector<DPoint>> figures;
+    Trelmar::DRect bounds;
+};
+
+HRESULT AreaPaths(IZKRMultiPath* area, const Transformation2D& map, std::vector<AreaPath>* out) {
+    LONG count = 0;
+    HRESULT hr = area->get_PathCount(&count);
+    for (LONG p = 0; SUCCEEDED(hr) && p < count; ++p) {
+        ComPtr<IZKRPath> path;
+        hr = area->get_Path(p, path.Put());
+        if (FAILED(hr) || !path)
+            break;
+        Trelmar::SimplePath simple;
+        hr = zolt::engine::PathObject::ReadSimple(path.Get(), &simple);
+        if (FAILED(hr))
+            break;
+        AreaPath a;
+        for (size_t f = 0; f < simple.FigureCount(); ++f) {
+            std::vector<DPoint> points;
+            FigurePoints(simple, f, &points);
+            for (DPoint& q : points) {
+                q = map.Apply(q);
+                a.bounds.Extend(q);
+            }
+            if (points.size() > 2)
+                a.figures.push_back(std::move(points));
+        }
+        if (!a.figures.empty())
+            out->push_back(std::move(a));
+    }
+    return hr;
+}
+
+// The longest interval inside `path` (even-odd) on the horizontal at `y`.
+bool LongestSpan(const AreaPath& path, double y, double* x0, double* x1) {
+    std::vector<double> crossings;
+    for (const auto& figure : path.figures)
+        for (size_t i = 0; i < figure.size(); ++i) {
+            const DPoint& a = figure[i];
+            const DPoint& b = figure[(i + 1) % figure.size()];
+            if ((a.y <= y) != (b.y <= y))
+                crossings.push_back(a.x + (y - a.y) * (b.x - a.x) / (b.y - a.y));
+        }
+    std::sort(crossings.begin(), crossings.end());
+    bool found = false;
+    for (size_t i = 0; i + 1 < crossings.size(); i += 2)
+        if (!found || crossings[i + 1] - crossings[i] > *x1 - *x0) {
+            *x0 = crossings[i];
+            *x1 = crossings[i + 1];
+            found = true;
+        }
+    return found;
+}
+
+// Area text in drawing space: each path takes lines from the top of its
+// bounds down, each line filling the longest span on the horizontal
+// through its band's middle; below a path's bounds the text moves on to
+// the next path.
+void LayOutArea(const TextSetup& setup, const std::vector<AreaPath>& paths,
+                std::u16string_view characters, const std::vector<ZKRGlyphLayoutRecord>& records,
+                std::vector<PlacedGlyph>* glyphs, bool* fits) {
+    const ParagraphLook first = LookAt(setup.text, 0);
+    const double height = records.empty() ? 0.0 : records[0].lineHeight;
+    struct Band {
+        bool exists = false;
+        Trelmar::DRect box;  // the span across, the band up and down
+    };
+    std::vector<Band> bands;
+    size_t path = 0;
+    double top = paths.empty() ? 0.0 : paths[0].bounds.ymax;
+    const auto bandOf = [&](size_t l) -> const Band& {
+        while (bands.size() <= l) {
+            Band b;
+            while (path < paths.size() && top - height < paths[path].bounds.ymin - 1e-9) {
+                if (++path < paths.size())
+                    top = paths[path].bounds.ymax;
+            }
+            if (path < paths.size() && height > 0.0) {
+                double x0 = 0.0, x1 = 0.0;
+                if (LongestSpan(paths[path], top - height / 2.0, &x0, &x1)) {
+                    b.exists = true;
+                    b.box = Trelmar::DRect(x0, top - height, x1, top);
+                }
+                top -= height + first.leading;
+            }
+            bands.push_back(b);
+        }
+        return bands[l];
+    };
+    const std::vector<BoxLine> lines = BoxLines(
+        characters, records, setup.text,
+        [&](size_t l) { return bandOf(l).exists ? bandOf(l).box.Width() : 0.0; }, setup.wrap != 0);
+    size_t placedCount = 0, wanted = 0;
+    for (size_t l = 0; l < lines.size(); ++l) {
+        const BoxLine& line = lines[l];
+        const Band band = bandOf(l);
+        wanted += line.characters.size();
+        if (!band.exists)
+            continue;
+        const double ascent = height * GlyphMetrics::c_Ascent / GlyphMetrics::c_LineHeight;
+        const double baseline = band.box.ymax - ascent;
+        double x = band.box.xmin;
+        if (line.alignment == 1)
+            x = band.box.xmax - line.width;
+        else if (line.alignment == 2)
+            x = band.box.xmin + (band.box.Width() - line.width) / 2.0;
+        for (size_t i : line.characters) {
+            const ZKRGlyphLayoutRecord& r = records[i];
+            const Transformation2D toArea =
+                Transformation2D::Translation(x, baseline) *
+                Transformation2D(1, 0, -r.dx, 0, -1, 0) *
+                Transformation2D(r.m11, r.m12, r.dx, r.m21, r.m22, r.dy);
+            if (Inside(CellIn(toArea), band.box)) {
+                glyphs->push_back({static_cast<LONG>(i), characters[i], toArea});
+                ++placedCount;
+            }
+            x += Advance(r);
+        }
+    }
     *fits = placedCount == wanted;
 }
 
@@ -375,7 +507,10 @@ HRESULT ReferenceTextLayout::LayOut(const TextSetup& setup,
     if (!out)
         return E_POINTER;
     out->reset();
-    if (!setup.text || (!setup.layout && setup.place != TextPlace::Box))
+    if (!setup.text ||
+        (!setup.layout && setup.place != TextPlace::Box && setup.place != TextPlace::Area))
+        return E_POINTER;
+    if (setup.place == TextPlace::Area && !setup.area)
         return E_POINTER;
     const ComPtr<IZKRFormattedTextEx> text = QueryAs<IZKRFormattedTextEx>(setup.text);
     if (!text)
@@ -402,6 +537,17 @@ HRESULT ReferenceTextLayout::LayOut(const TextSetup& setup,
     layout->m_length = length;
     if (setup.place == TextPlace::Box) {
         LayOutBox(setup, characters, records, &layout->m_glyphs, &layout->m_fits);
+        *out = std::move(layout);
+        return S_OK;
+    }
+
+    if (setup.place == TextPlace::Area) {
+        std::vector<AreaPath> paths;
+        hr = AreaPaths(setup.area, setup.transformation, &paths);
+        if (FAILED(hr))
+            return hr;
+        layout->m_transformation = Transformation2D();
+        LayOutArea(setup, paths, characters, records, &layout->m_glyphs, &layout->m_fits);
         *out = std::move(layout);
         return S_OK;
     }

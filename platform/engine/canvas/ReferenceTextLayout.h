@@ -24,6 +24,7 @@ namespace ZKR {
 enum class TextPlace {
     Characters,  // character text: one line, or along an engine path
     Box,         // lines in the box (0, 0)-(width, height) of text space, y up
+    Area,        // lines in the paths of a multipath, in drawing space
     Path,        // along the first figure of the engine path in drawing space
 };
 
@@ -39,6 +40,8 @@ struct TextSetup {
     // without it they stop at the end.
     bool extrapolate = false;
     LONG wrap = 0;
+    // Area text: the area, mapped into drawing space by the transformation.
+    IZKRMultiPath* area = nullptr;
     // Path text: the baseline's distance to the left of the path.
     double offset = 0.0;
     // Box text: the box.

@@ -40,8 +40,6 @@ inline ComPtr<IZKRPath> Square(double x0, double y0, double x1, double y1) {
     return path;
 }
 
-// A formatted text for the text calls that only record it (not
-// SetCharacterText, which lays its text out).
 // An empty formatted text: the canvas lays it out as no glyphs.
 inline IZKRFormattedText* SomeText() {
     static const ComPtr<ZKR::ReferenceFormattedText> text = ZKR::ReferenceFormattedText::Create();
