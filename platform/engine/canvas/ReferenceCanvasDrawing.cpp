@@ -106,7 +106,7 @@ HRESULT ReferenceCanvas::SetTextInBox(IZKRFormattedText* text, double width, dou
         if (!text)
             return E_POINTER;
         // Set text paths stand in for the layout: the text is not looked into.
-        if (!m_textPaths.empty())
+        if (m_textPathsSet)
             return SetCurrentText();
         TextSetup setup;
         setup.place = TextPlace::Box;
@@ -132,7 +132,7 @@ HRESULT ReferenceCanvas::SetTextInArea(IZKRFormattedText* text, IZKRMultiPath* a
         [&] {
             if (!text || !area)
                 return E_POINTER;
-            if (!m_textPaths.empty())
+            if (m_textPathsSet)
                 return SetCurrentText();
             TextSetup setup;
             setup.place = TextPlace::Area;
@@ -157,7 +157,7 @@ HRESULT ReferenceCanvas::SetTextOnPath(IZKRFormattedText* text, IZKRPath* path,
                [&] {
                    if (!text || !path)
                        return E_POINTER;
-                   if (!m_textPaths.empty())
+                   if (m_textPathsSet)
                        return SetCurrentText();
                    TextSetup setup;
                    setup.place = TextPlace::Path;
