@@ -100,7 +100,11 @@ public:
     void SetTextDrawn(VARIANT_BOOL drawn) { m_textDrawn = drawn; }
     void SetTextFlag142(VARIANT_BOOL flag) { m_textFlag142 = flag; }
     // The paths GetTextOutlinePaths and GetTextPaths hand out while a current text is set.
-    void SetTextPaths(std::vector<ComPtr<IZKRPath>> paths) { m_textPaths = std::move(paths); }
+    // Once set (even none), the set-up calls lay nothing out and never look into the text.
+    void SetTextPaths(std::vector<ComPtr<IZKRPath>> paths) {
+        m_textPaths = std::move(paths);
+        m_textPathsSet = true;
+    }
     void SetQuery74(LONG value) { m_query74 = value; }
     void SetQuery117(LONG value) { m_query117 = value; }
     // The answers of QueryInt147, QueryInt148 and QueryInt149.
@@ -396,11 +400,13 @@ private:
     VARIANT_BOOL m_overrideFlag = VARIANT_FALSE;
     ComPtr<IUnknown> m_overrideSymbol;
     VARIANT_BOOL m_useTextScope = VARIANT_TRUE;
-    VARIANT_BOOL m_textDrawn = VARIANT_TRUE;
+    // get_TextDrawn's answer when set; else whether the current text fits.
+    std::optional<VARIANT_BOOL> m_textDrawn;
     VARIANT_BOOL m_textFlag142 = VARIANT_FALSE;
     VARIANT_BOOL m_flag135 = VARIANT_FALSE;
     SHORT m_textOption145 = 0;
     std::vector<ComPtr<IZKRPath>> m_textPaths;
+    bool m_textPathsSet = false;
     std::shared_ptr<ReferenceTextLayout> m_currentText;
     // The characters [first, last) a text draw draws, displaced by (x, y).
     struct GlyphSelection {

@@ -105,7 +105,21 @@ HRESULT ReferenceCanvas::SetTextInBox(IZKRFormattedText* text, double width, dou
     return Run("SetTextInBox", Args(text ? "text" : "null", width, height, wrap), [&] {
         if (!text)
             return E_POINTER;
-        return SetCurrentText();
+        // Set text paths stand in for the layout: the text is not looked into.
+        if (m_textPathsSet)
+            return SetCurrentText();
+        TextSetup setup;
+        setup.place = TextPlace::Box;
+        setup.text = text;
+        setup.transformation = m_transformations.text;
+        setup.wrap = wrap;
+        setup.width = width;
+        setup.height = height;
+        std::shared_ptr<ReferenceTextLayout> laidOut;
+        const HRESULT hr = ReferenceTextLayout::LayOut(setup, &laidOut);
+        if (FAILED(hr))
+            return hr;
+        return SetCurrentText(std::move(laidOut));
     });
 }
 
@@ -118,7 +132,20 @@ HRESULT ReferenceCanvas::SetTextInArea(IZKRFormattedText* text, IZKRMultiPath* a
         [&] {
             if (!text || !area)
                 return E_POINTER;
-            return SetCurrentText();
+            if (m_textPathsSet)
+                return SetCurrentText();
+            TextSetup setup;
+            setup.place = TextPlace::Area;
+            setup.text = text;
+            setup.area = area;
+            if (transformation)
+                setup.transformation = *transformation;
+            setup.wrap = wrap != VARIANT_FALSE;
+            std::shared_ptr<ReferenceTextLayout> laidOut;
+            const HRESULT hr = ReferenceTextLayout::LayOut(setup, &laidOut);
+            if (FAILED(hr))
+                return hr;
+            return SetCurrentText(std::move(laidOut));
         });
 }
 
@@ -130,7 +157,20 @@ HRESULT ReferenceCanvas::SetTextOnPath(IZKRFormattedText* text, IZKRPath* path,
                [&] {
                    if (!text || !path)
                        return E_POINTER;
-                   return SetCurrentText();
+                   if (m_textPathsSet)
+                       return SetCurrentText();
+                   TextSetup setup;
+                   setup.place = TextPlace::Path;
+                   setup.text = text;
+                   setup.layout = path;
+                   if (transformation)
+                       setup.transformation = *transformation;
+                   setup.offset = offset;
+                   std::shared_ptr<ReferenceTextLayout> laidOut;
+                   const HRESULT hr = ReferenceTextLayout::LayOut(setup, &laidOut);
+                   if (FAILED(hr))
+                       return hr;
+                   return SetCurrentText(std::move(laidOut));
                });
 }
 
@@ -138,7 +178,10 @@ HRESULT ReferenceCanvas::get_TextDrawn(VARIANT_BOOL* drawn) {
     return Run("get_TextDrawn", {}, [&] {
         if (!drawn)
             return E_POINTER;
-        *drawn = m_textDrawn;
+        if (m_textDrawn)
+            *drawn = *m_textDrawn;
+        else
+            *drawn = m_currentText && !m_currentText->Fits() ? VARIANT_FALSE : VARIANT_TRUE;
         return S_OK;
     });
 }

@@ -54,7 +54,7 @@ HRESULT ReferenceCanvas::DrawLaidOutText(double x, double y, LONG shadow) {
     const std::shared_ptr<ReferenceTextLayout> text = m_currentText;
     if (!text)
         return S_OK;
-    const LONG length = static_cast<LONG>(text->Glyphs().size());
+    const LONG length = text->Length();
     struct SelectionScope {
         std::optional<GlyphSelection>& selection;
         ~SelectionScope() { selection.reset(); }
@@ -103,7 +103,7 @@ HRESULT ReferenceCanvas::TextPaths(LONG kind, double x, double y, IZKRTextPathEn
     if (!m_textPaths.empty() || !m_currentText)
         return CreateTextPathEnum(m_textPaths, paths);
     LONG first = 0;
-    LONG last = static_cast<LONG>(m_currentText->Glyphs().size());
+    LONG last = m_currentText->Length();
     if (m_glyphSelection) {
         first = m_glyphSelection->first;
         last = m_glyphSelection->last;

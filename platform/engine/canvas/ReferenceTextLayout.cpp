@@ -1,13 +1,18 @@
 #include "engine/canvas/ReferenceTextLayout.h"
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <string>
 
 #include "com/ComObject.h"
 #include "engine/geometry/CurveMath.h"
 #include "engine/geometry/PathObject.h"
+#include "engine/text/GlyphMetrics.h"
 #include "engine/text/GlyphPlacement.h"
+#include "engine/text/IZKRParagraphFormat.h"
+#include "engine/text/TextLines.h"
 #include "engine/text/ZKRGlyphLayoutRecord.h"
 #include "trelmar/SimplePath.h"
 
@@ -22,15 +27,12 @@ namespace {
 constexpr Transformation2D c_TextSpace(GlyphPlacement::c_LayoutUnitsPerEm, 0, 0, 0,
                                        -GlyphPlacement::c_LayoutUnitsPerEm, 0);
 
-// The first figure of a path as a polyline, curves flattened.
-HRESULT FirstFigure(IZKRPath* path, std::vector<DPoint>* points) {
-    Trelmar::SimplePath simple;
-    const HRESULT hr = zolt::engine::PathObject::ReadSimple(path, &simple);
-    if (FAILED(hr))
-        return hr;
+// Figure `figure` of a path as a polyline, curves flattened, a closed one
+// back at its start.
+void FigurePoints(const Trelmar::SimplePath& simple, size_t figure, std::vector<DPoint>* points) {
     size_t first = 0, count = 0;
-    if (!simple.FigureRange(0, &first, &count))
-        return S_OK;
+    if (!simple.FigureRange(figure, &first, &count))
+        return;
     Trelmar::DRect bounds;
     for (size_t i = first; i < first + count; ++i)
         bounds.Extend(simple.vertices[i].point);
@@ -48,6 +50,14 @@ HRESULT FirstFigure(IZKRPath* path, std::vector<DPoint>* points) {
     }
     if (count > 0 && (simple.vertices[first + count - 1].flags & Trelmar::VertexCloses))
         points->push_back(simple.vertices[first].point);
+}
+
+HRESULT FirstFigure(IZKRPath* path, std::vector<DPoint>* points) {
+    Trelmar::SimplePath simple;
+    const HRESULT hr = zolt::engine::PathObject::ReadSimple(path, &simple);
+    if (FAILED(hr))
+        return hr;
+    FigurePoints(simple, 0, points);
     return S_OK;
 }
 
@@ -171,6 +181,325 @@ private:
     size_t m_next = 0;
 };
 
+// The paragraph format in force at `position`: its alignment, vertical
+// alignment and the leading it adds to the pitch (type 0 only).
+struct ParagraphLook {
+    LONG alignment = 0;
+    LONG vertical = 0;
+    double leading = 0.0;
+};
+
+ParagraphLook LookAt(IZKRFormattedText* text, LONG position) {
+    ParagraphLook look;
+    LONG count = 0;
+    if (FAILED(text->Query13(&count)))
+        return look;
+    ComPtr<IZKRParagraphFormat> inForce;
+    for (LONG i = 0; i < count; ++i) {
+        LONG start = 0;
+        ComPtr<IZKRParagraphFormat> format;
+        if (FAILED(text->QueryRun14(i, &start, format.Put())) || start > position)
+            break;
+        inForce = format;
+    }
+    if (!inForce)
+        return look;
+    inForce->get_Alignment(&look.alignment);
+    inForce->get_VerticalAlignment(&look.vertical);
+    double leading = 0.0;
+    LONG type = -1;
+    if (SUCCEEDED(inForce->get_Leading(&leading)) && SUCCEEDED(inForce->get_LeadingType(&type)) &&
+        type == 0)
+        look.leading = leading;
+    return look;
+}
+
+// One laid-out line: the characters given a place, its width and pitch.
+struct BoxLine {
+    std::vector<size_t> characters;
+    double width = 0.0;
+    double lineHeight = 0.0;
+    LONG alignment = 0;
+};
+
+// In record space the glyph matrix's x scale is the em across.
+double Advance(const ZKRGlyphLayoutRecord& r) {
+    return GlyphMetrics::c_Advance * std::abs(r.m11);
+}
+
+// The lines of box text: each paragraph starts one; with wrap a line also
+// breaks before a word that would cross x = width, and the blanks at the
+// break are dropped.
+std::vector<BoxLine> BoxLines(std::u16string_view characters,
+                              const std::vector<ZKRGlyphLayoutRecord>& records,
+                              IZKRFormattedText* text, const std::function<double(size_t)>& widthOf,
+                              bool wrap) {
+    std::vector<BoxLine> lines;
+    for (const TextLines::Line& paragraph : TextLines::Split(characters)) {
+        const LONG alignment = LookAt(text, static_cast<LONG>(paragraph.start)).alignment;
+        BoxLine line{{}, 0.0, 0.0, alignment};
+        // An empty paragraph still takes the height of its break.
+        const size_t heightOf = std::min(paragraph.start, records.size() - 1);
+        if (!records.empty())
+            line.lineHeight = records[heightOf].lineHeight;
+        std::vector<size_t> blanks;  // blanks waiting for the next word
+        double blankWidth = 0.0;
+        size_t i = paragraph.start;
+        while (i < paragraph.end && i < records.size()) {
+            if (GlyphMetrics::IsBlank(characters[i])) {
+                blanks.push_back(i);
+                blankWidth += Advance(records[i]);
+                ++i;
+                continue;
+            }
+            size_t end = i;
+            double wordWidth = 0.0;
+            while (end < paragraph.end && end < records.size() &&
+                   !GlyphMetrics::IsBlank(characters[end]))
+                wordWidth += Advance(records[end++]);
+            if (wrap && !line.characters.empty() &&
+                line.width + blankWidth + wordWidth > widthOf(lines.size()) + 1e-9) {
+                lines.push_back(std::move(line));
+                line = BoxLine{{}, 0.0, 0.0, alignment};
+                blanks.clear();
+                blankWidth = 0.0;
+            }
+            for (size_t b : blanks)
+                line.characters.push_back(b);
+            line.width += blankWidth;
+            blanks.clear();
+            blankWidth = 0.0;
+            for (; i < end; ++i) {
+                line.characters.push_back(i);
+                line.width += Advance(records[i]);
+                line.lineHeight = std::max(line.lineHeight, records[i].lineHeight);
+            }
+        }
+        // Blanks ending a paragraph stay on its line.
+        for (size_t b : blanks)
+            line.characters.push_back(b);
+        line.width += blankWidth;
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
+// A glyph's cell in the space its matrix maps ems to.
+Trelmar::DRect CellIn(const Transformation2D& toSpace) {
+    Trelmar::DRect cell;
+    for (const DPoint& p : GlyphPlacement::Cell().points)
+        cell.Extend(toSpace.Apply(p));
+    return cell;
+}
+
+bool Inside(const Trelmar::DRect& cell, const Trelmar::DRect& area) {
+    constexpr double c_Slack = 1e-9;
+    return cell.xmin >= area.xmin - c_Slack && cell.xmax <= area.xmax + c_Slack &&
+           cell.ymin >= area.ymin - c_Slack && cell.ymax <= area.ymax + c_Slack;
+}
+
+// Box text: lines from the top of the box down, one pitch apart, each
+// character placed only where its cell lies in the box.
+void LayOutBox(const TextSetup& setup, std::u16string_view characters,
+               const std::vector<ZKRGlyphLayoutRecord>& records, std::vector<PlacedGlyph>* glyphs,
+               bool* fits) {
+    const std::vector<BoxLine> lines = BoxLines(
+        characters, records, setup.text, [&](size_t) { return setup.width; }, setup.wrap != 0);
+    const ParagraphLook first = LookAt(setup.text, 0);
+    double block = 0.0;
+    for (size_t l = 0; l < lines.size(); ++l)
+        block += lines[l].lineHeight + (l + 1 < lines.size() ? first.leading : 0.0);
+    double top = setup.height;
+    if (first.vertical == 1)
+        top -= (setup.height - block) / 2.0;
+    else if (first.vertical == 3 && block < setup.height)
+        top -= setup.height - block;
+
+    const Trelmar::DRect box(0.0, 0.0, setup.width, setup.height);
+    size_t placedCount = 0;
+    size_t wanted = 0;
+    for (const BoxLine& line : lines) {
+        const double ascent = line.lineHeight * GlyphMetrics::c_Ascent / GlyphMetrics::c_LineHeight;
+        const double baseline = top - ascent;
+        double x = 0.0;
+        if (line.alignment == 1)
+            x = setup.width - line.width;
+        else if (line.alignment == 2)
+            x = (setup.width - line.width) / 2.0;
+        for (size_t i : line.characters) {
+            const ZKRGlyphLayoutRecord& r = records[i];
+            // Record space is y down from the pen; the box is y up.
+            const Transformation2D toBox = Transformation2D::Translation(x, baseline) *
+                                           Transformation2D(1, 0, -r.dx, 0, -1, 0) *
+                                           Transformation2D(r.m11, r.m12, r.dx, r.m21, r.m22, r.dy);
+            ++wanted;
+            if (Inside(CellIn(toBox), box)) {
+                glyphs->push_back({static_cast<LONG>(i), characters[i], toBox});
+                ++placedCount;
+            }
+            x += Advance(r);
+        }
+        top -= line.lineHeight + first.leading;
+    }
+    // Characters of no line (breaks, blanks at wrap breaks) need no cell.
+    *fits = placedCount == wanted;
+}
+
+// One path of an area in drawing space: its figures as closed polygons.
+struct AreaPath {
+    std::vector<std::vector<DPoint>> figures;
+    Trelmar::DRect bounds;
+};
+
+HRESULT AreaPaths(IZKRMultiPath* area, const Transformation2D& map, std::vector<AreaPath>* out) {
+    LONG count = 0;
+    HRESULT hr = area->get_PathCount(&count);
+    for (LONG p = 0; SUCCEEDED(hr) && p < count; ++p) {
+        ComPtr<IZKRPath> path;
+        hr = area->get_Path(p, path.Put());
+        if (FAILED(hr) || !path)
+            break;
+        Trelmar::SimplePath simple;
+        hr = zolt::engine::PathObject::ReadSimple(path.Get(), &simple);
+        if (FAILED(hr))
+            break;
+        AreaPath a;
+        for (size_t f = 0; f < simple.FigureCount(); ++f) {
+            std::vector<DPoint> points;
+            FigurePoints(simple, f, &points);
+            for (DPoint& q : points) {
+                q = map.Apply(q);
+                a.bounds.Extend(q);
+            }
+            if (points.size() > 2)
+                a.figures.push_back(std::move(points));
+        }
+        if (!a.figures.empty())
+            out->push_back(std::move(a));
+    }
+    return hr;
+}
+
+// The longest interval inside `path` (even-odd) on the horizontal at `y`.
+bool LongestSpan(const AreaPath& path, double y, double* x0, double* x1) {
+    std::vector<double> crossings;
+    for (const auto& figure : path.figures)
+        for (size_t i = 0; i < figure.size(); ++i) {
+            const DPoint& a = figure[i];
+            const DPoint& b = figure[(i + 1) % figure.size()];
+            if ((a.y <= y) != (b.y <= y))
+                crossings.push_back(a.x + (y - a.y) * (b.x - a.x) / (b.y - a.y));
+        }
+    std::sort(crossings.begin(), crossings.end());
+    bool found = false;
+    for (size_t i = 0; i + 1 < crossings.size(); i += 2)
+        if (!found || crossings[i + 1] - crossings[i] > *x1 - *x0) {
+            *x0 = crossings[i];
+            *x1 = crossings[i + 1];
+            found = true;
+        }
+    return found;
+}
+
+// Area text in drawing space: each path takes lines from the top of its
+// bounds down, each line filling the longest span on the horizontal
+// through its band's middle; below a path's bounds the text moves on to
+// the next path.
+void LayOutArea(const TextSetup& setup, const std::vector<AreaPath>& paths,
+                std::u16string_view characters, const std::vector<ZKRGlyphLayoutRecord>& records,
+                std::vector<PlacedGlyph>* glyphs, bool* fits) {
+    const ParagraphLook first = LookAt(setup.text, 0);
+    const double height = records.empty() ? 0.0 : records[0].lineHeight;
+    struct Band {
+        bool exists = false;
+        Trelmar::DRect box;  // the span across, the band up and down
+    };
+    std::vector<Band> bands;
+    size_t path = 0;
+    double top = paths.empty() ? 0.0 : paths[0].bounds.ymax;
+    const auto bandOf = [&](size_t l) -> const Band& {
+        while (bands.size() <= l) {
+            Band b;
+            while (path < paths.size() && top - height < paths[path].bounds.ymin - 1e-9) {
+                if (++path < paths.size())
+                    top = paths[path].bounds.ymax;
+            }
+            if (path < paths.size() && height > 0.0) {
+                double x0 = 0.0, x1 = 0.0;
+                if (LongestSpan(paths[path], top - height / 2.0, &x0, &x1)) {
+                    b.exists = true;
+                    b.box = Trelmar::DRect(x0, top - height, x1, top);
+                }
+                top -= height + first.leading;
+            }
+            bands.push_back(b);
+        }
+        return bands[l];
+    };
+    const std::vector<BoxLine> lines = BoxLines(
+        characters, records, setup.text,
+        [&](size_t l) { return bandOf(l).exists ? bandOf(l).box.Width() : 0.0; }, setup.wrap != 0);
+    size_t placedCount = 0, wanted = 0;
+    for (size_t l = 0; l < lines.size(); ++l) {
+        const BoxLine& line = lines[l];
+        const Band band = bandOf(l);
+        wanted += line.characters.size();
+        if (!band.exists)
+            continue;
+        const double ascent = height * GlyphMetrics::c_Ascent / GlyphMetrics::c_LineHeight;
+        const double baseline = band.box.ymax - ascent;
+        double x = band.box.xmin;
+        if (line.alignment == 1)
+            x = band.box.xmax - line.width;
+        else if (line.alignment == 2)
+            x = band.box.xmin + (band.box.Width() - line.width) / 2.0;
+        for (size_t i : line.characters) {
+            const ZKRGlyphLayoutRecord& r = records[i];
+            const Transformation2D toArea =
+                Transformation2D::Translation(x, baseline) *
+                Transformation2D(1, 0, -r.dx, 0, -1, 0) *
+                Transformation2D(r.m11, r.m12, r.dx, r.m21, r.m22, r.dy);
+            if (Inside(CellIn(toArea), band.box)) {
+                glyphs->push_back({static_cast<LONG>(i), characters[i], toArea});
+                ++placedCount;
+            }
+            x += Advance(r);
+        }
+    }
+    *fits = placedCount == wanted;
+}
+
+// Path text: each character from its arc length on the first figure, the
+// baseline `offset` to the left, turned to the segment where it starts;
+// past the figure's end and at line breaks nothing is placed.
+void LayOutPath(const TextSetup& setup, const std::vector<DPoint>& figure,
+                std::u16string_view characters, const std::vector<ZKRGlyphLayoutRecord>& records,
+                std::vector<PlacedGlyph>* glyphs, bool* fits) {
+    double total = 0.0;
+    for (size_t i = 0; i + 1 < figure.size(); ++i)
+        total += std::hypot(figure[i + 1].x - figure[i].x, figure[i + 1].y - figure[i].y);
+    *fits = true;
+    for (size_t i = 0; i < records.size(); ++i) {
+        if (GlyphMetrics::IsLineBreak(characters[i]))
+            continue;
+        const ZKRGlyphLayoutRecord& r = records[i];
+        const double s = r.dx;
+        if (figure.size() < 2 || s >= total - 1e-9) {
+            *fits = false;
+            continue;
+        }
+        const Frame f = FrameAt(figure, s, false);
+        const DPoint d = f.direction;
+        const DPoint left{-d.y, d.x};
+        const DPoint origin{f.point.x + setup.offset * left.x, f.point.y + setup.offset * left.y};
+        // Record space is y down from the pen; ems up go to the left.
+        const Transformation2D toPath = Transformation2D(d.x, -d.y, origin.x, d.y, d.x, origin.y) *
+                                        Transformation2D(1, 0, -r.dx, 0, -1, 0) *
+                                        Transformation2D(r.m11, r.m12, r.dx, r.m21, r.m22, r.dy);
+        glyphs->push_back({static_cast<LONG>(i), characters[i], toPath, d, left});
+    }
+}
+
 }  // namespace
 
 HRESULT ReferenceTextLayout::LayOut(const TextSetup& setup,
@@ -178,7 +507,10 @@ HRESULT ReferenceTextLayout::LayOut(const TextSetup& setup,
     if (!out)
         return E_POINTER;
     out->reset();
-    if (!setup.text || !setup.layout)
+    if (!setup.text ||
+        (!setup.layout && setup.place != TextPlace::Box && setup.place != TextPlace::Area))
+        return E_POINTER;
+    if (setup.place == TextPlace::Area && !setup.area)
         return E_POINTER;
     const ComPtr<IZKRFormattedTextEx> text = QueryAs<IZKRFormattedTextEx>(setup.text);
     if (!text)
@@ -198,6 +530,28 @@ HRESULT ReferenceTextLayout::LayOut(const TextSetup& setup,
     if (FAILED(hr))
         return hr;
 
+    auto layout = std::make_shared<ReferenceTextLayout>();
+    layout->m_text = setup.text;
+    layout->m_transformation = setup.transformation;
+    layout->m_wrap = setup.wrap;
+    layout->m_length = length;
+    if (setup.place == TextPlace::Box) {
+        LayOutBox(setup, characters, records, &layout->m_glyphs, &layout->m_fits);
+        *out = std::move(layout);
+        return S_OK;
+    }
+
+    if (setup.place == TextPlace::Area) {
+        std::vector<AreaPath> paths;
+        hr = AreaPaths(setup.area, setup.transformation, &paths);
+        if (FAILED(hr))
+            return hr;
+        layout->m_transformation = Transformation2D();
+        LayOutArea(setup, paths, characters, records, &layout->m_glyphs, &layout->m_fits);
+        *out = std::move(layout);
+        return S_OK;
+    }
+
     std::vector<DPoint> line;
     const ComPtr<IZKRPath> path = QueryAs<IZKRPath>(setup.layout);
     if (path) {
@@ -205,11 +559,18 @@ HRESULT ReferenceTextLayout::LayOut(const TextSetup& setup,
         if (FAILED(hr))
             return hr;
     }
+    if (setup.place == TextPlace::Path) {
+        if (!path)
+            return E_NOINTERFACE;
+        // Laid out in drawing space: the path is mapped there first.
+        for (DPoint& p : line)
+            p = setup.transformation.Apply(p);
+        layout->m_transformation = Transformation2D();
+        LayOutPath(setup, line, characters, records, &layout->m_glyphs, &layout->m_fits);
+        *out = std::move(layout);
+        return S_OK;
+    }
 
-    auto layout = std::make_shared<ReferenceTextLayout>();
-    layout->m_text = setup.text;
-    layout->m_transformation = setup.transformation;
-    layout->m_wrap = setup.wrap;
     for (size_t i = 0; i < records.size(); ++i) {
         const ZKRGlyphLayoutRecord& r = records[i];
         PlacedGlyph glyph;
@@ -243,7 +604,6 @@ HRESULT ReferenceTextLayout::MakePaths(IZKREngine* engine, LONG kind, double x, 
                           kind == zoltZKRTextPathHitTest;
     if (!cells && !outlines)
         return E_INVALIDARG;
-    const Transformation2D displaced = m_transformation * Transformation2D::Translation(x, y);
     for (const PlacedGlyph& glyph : m_glyphs) {
         if (glyph.index < first || glyph.index >= last)
             continue;
@@ -265,7 +625,11 @@ HRESULT ReferenceTextLayout::MakePaths(IZKREngine* engine, LONG kind, double x, 
             hr = E_FAIL;
         if (SUCCEEDED(hr))
             hr = p->Call20();
-        const Transformation2D map = displaced * glyph.toText;
+        const Transformation2D map =
+            m_transformation *
+            Transformation2D::Translation(x * glyph.along.x + y * glyph.across.x,
+                                          x * glyph.along.y + y * glyph.across.y) *
+            glyph.toText;
         const double value = static_cast<double>(glyph.index);
         for (const auto& f : figures)
             if (SUCCEEDED(hr))

@@ -20,8 +20,17 @@
 
 namespace ZKR {
 
+// Where a set-up call puts the text.
+enum class TextPlace {
+    Characters,  // character text: one line, or along an engine path
+    Box,         // lines in the box (0, 0)-(width, height) of text space, y up
+    Area,        // lines in the paths of a multipath, in drawing space
+    Path,        // along the first figure of the engine path in drawing space
+};
+
 // What a set-up call lays out.
 struct TextSetup {
+    TextPlace place = TextPlace::Characters;
     IZKRFormattedText* text = nullptr;
     // Character text: an engine path to set the text along, or any other
     // object (one line from (0, 0)).
@@ -31,12 +40,22 @@ struct TextSetup {
     // without it they stop at the end.
     bool extrapolate = false;
     LONG wrap = 0;
+    // Area text: the area, mapped into drawing space by the transformation.
+    IZKRMultiPath* area = nullptr;
+    // Path text: the baseline's distance to the left of the path.
+    double offset = 0.0;
+    // Box text: the box.
+    double width = 0.0;
+    double height = 0.0;
 };
 
 struct PlacedGlyph {
     LONG index = 0;  // in the text
     char16_t character = 0;
     Trelmar::Transformation2D toText;  // ems to text space
+    // A displacement (x, y) moves the glyph by x * along + y * across.
+    Trelmar::DPoint along{1.0, 0.0};
+    Trelmar::DPoint across{0.0, 1.0};
 };
 
 class ReferenceTextLayout {
@@ -45,9 +64,13 @@ public:
     static HRESULT LayOut(const TextSetup& setup, std::shared_ptr<ReferenceTextLayout>* out);
 
     const std::vector<PlacedGlyph>& Glyphs() const { return m_glyphs; }
+    // The text's length: glyphs are given for some of its characters.
+    LONG Length() const { return m_length; }
     IZKRFormattedText* Text() const { return m_text.Get(); }
     const Trelmar::Transformation2D& Transformation() const { return m_transformation; }
     LONG Wrap() const { return m_wrap; }
+    // Every character but line breaks and spaces at wrap breaks got a cell.
+    bool Fits() const { return m_fits; }
 
     // The paths of `kind` (zoltZKRTextPathEnumOpts) for the glyphs whose
     // index lies in [first, last), displaced by (x, y) in text space, in
@@ -60,6 +83,8 @@ private:
     std::vector<PlacedGlyph> m_glyphs;
     Trelmar::Transformation2D m_transformation;
     LONG m_wrap = 0;
+    bool m_fits = true;
+    LONG m_length = 0;
 };
 
 // An enumerator over `paths` that starts again after its end.

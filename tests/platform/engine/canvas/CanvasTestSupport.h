@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <vector>
 
+#include "engine/canvas/IZKRTextPathEnum.h"
 #include "engine/canvas/ReferenceCanvas.h"
 #include "engine/geometry/Engine.h"
+#include "engine/text/ReferenceFormattedText.h"
 
 namespace canvas_test {
 
@@ -37,17 +40,49 @@ inline ComPtr<IZKRPath> Square(double x0, double y0, double x1, double y1) {
     return path;
 }
 
-// A formatted text for the text calls that only record it (not
-// SetCharacterText, which lays its text out).
+// An empty formatted text: the canvas lays it out as no glyphs.
 inline IZKRFormattedText* SomeText() {
-    static int placeholder;
-    return reinterpret_cast<IZKRFormattedText*>(&placeholder);
+    static const ComPtr<ZKR::ReferenceFormattedText> text = ZKR::ReferenceFormattedText::Create();
+    return text.Get();
 }
 
 inline Trelmar::DRect Bounds(IZKRGeometry* geometry) {
     Trelmar::DRect r;
     EXPECT_TRUE(SUCCEEDED(geometry->QueryBounds(&r)));
     return r;
+}
+
+// A glyph cell handed out by a text path enumerator.
+struct Cell {
+    double value = -1;  // the character's index
+    Trelmar::DRect bounds;
+    std::vector<Trelmar::DPoint> points;
+};
+
+inline std::vector<Cell> ReadCells(IZKRTextPathEnum* paths) {
+    std::vector<Cell> cells;
+    for (;;) {
+        ComPtr<IZKRPath> path;
+        if (paths->Next(path.Put(), nullptr) != S_OK)
+            break;
+        Cell c;
+        path->Query76(&c.value);
+        path->QueryBounds(&c.bounds);
+        LONG count = 0;
+        path->get_PointCount(&count);
+        c.points.resize(size_t(count));
+        std::vector<LONG> flags(static_cast<size_t>(count));
+        path->QueryPoints(c.points.data(), flags.data(), count);
+        cells.push_back(c);
+    }
+    return cells;
+}
+
+inline void ExpectRect(const Trelmar::DRect& r, double x0, double y0, double x1, double y1) {
+    EXPECT_NEAR(r.xmin, x0, 1e-9);
+    EXPECT_NEAR(r.ymin, y0, 1e-9);
+    EXPECT_NEAR(r.xmax, x1, 1e-9);
+    EXPECT_NEAR(r.ymax, y1, 1e-9);
 }
 
 }  // namespace canvas_test

@@ -8,15 +8,17 @@
 #include "core/canvas/GraphicStateGuard.h"
 #include "core/canvas/TextScopeGuard.h"
 #include "engine/canvas/ReferenceCanvas.h"
+#include "engine/text/ReferenceFormattedText.h"
 
 namespace {
 
 using testing::ElementsAre;
 using testing::IsEmpty;
 
+// An empty formatted text: the canvas lays it out as no glyphs.
 IZKRFormattedText* SomeText() {
-    static int placeholder;  // the reference canvas never looks into the text
-    return reinterpret_cast<IZKRFormattedText*>(&placeholder);
+    static const ComPtr<ZKR::ReferenceFormattedText> text = ZKR::ReferenceFormattedText::Create();
+    return text.Get();
 }
 
 class CanvasGuards : public testing::Test {
