@@ -460,6 +460,64 @@ struct Demo {
               "the polygon is drawn into the clip");
         Check(canvas->BracketProblems().empty(), "every canvas bracket is closed");
     }
+
+    // A fill whose pattern tiles an 8 x 4 pixel image over a polygon: the
+    // tile follows the image's aspect (height 6, so width 12) and is turned
+    // by 30 degrees; the canvas brush paints with the texture brush.
+    void DrawTiledPolygon() {
+        std::printf("drawing a polygon filled with a tiled image:\n");
+        ComPtr<IZKRSimpleFillOp> fill;
+        ComPtr<IZKRTiledPattern> tiled;
+        ComPtr<ZKR::EngineImage> image = ZKR::EngineImage::Create();
+        ZKR::RasterPixels raster;
+        if (FAILED(Make(CLSID_ZKRSimpleFillOp, &fill)) ||
+            FAILED(Make(CLSID_ZKRTiledPattern, &tiled)) || !image ||
+            FAILED(ZKR::MakeRasterPixels(8, 4, &raster))) {
+            Check(false, "creating the fill, the tiled pattern and its image");
+            return;
+        }
+        for (uint32_t y = 0; y < raster.height; ++y) {
+            for (uint32_t x = 0; x < raster.width; ++x) {
+                BYTE* pixel = raster.At(x, y);
+                pixel[0] = BYTE(x * 32);
+                pixel[1] = BYTE(y * 64);
+                pixel[2] = 128;
+                pixel[3] = 255;
+            }
+        }
+        const bool built = SUCCEEDED(image->AssignPixels(std::move(raster))) &&
+                           SUCCEEDED(tiled->put_Height(6.0)) &&
+                           SUCCEEDED(tiled->SetupPicture(image.Get(), nullptr, nullptr, 1)) &&
+                           SUCCEEDED(tiled->put_Rotation(std::numbers::pi / 6)) &&
+                           SUCCEEDED(fill->putref_Pattern(tiled.Get()));
+        Check(built, "setting up the tiled picture and the fill");
+        if (!built)
+            return;
+        double width = 0.0;
+        tiled->get_Width(&width);
+        std::printf("  tile: %g x 6\n", width);
+        Check(width == 12.0, "the tile's width follows the image's aspect");
+
+        ComPtr<IZKRPath> polygon;
+        zolt::engine::CreatePath(nullptr, polygon.Put());
+        ComPtr<ZKR::ReferenceCanvas> canvas = ZKR::ReferenceCanvas::Create();
+        if (!polygon || !canvas) {
+            Check(false, "making the polygon and the reference canvas");
+            return;
+        }
+        const Trelmar::DPoint corners[] = {{0, 0}, {40, 0}, {50, 30}, {20, 50}, {-10, 30}};
+        polygon->Query72(corners, LONG(std::size(corners)));
+        polygon->CloseFigure();
+        canvas->Name(polygon.Get(), "polygon");
+        canvas->Name(static_cast<IZKRImage*>(image.Get()), "tile");
+        Check(fill->SetupCanvas(canvas.Get()) == S_OK, "SetupCanvas");
+        Check(fill->PaintPath(canvas.Get(), polygon.Get(), nullptr, 0.0) == S_OK,
+              "filling the polygon");
+        for (const std::string& call : canvas->CallsOf({"Brush.putref_Texture", "DrawPath"}))
+            std::printf("    %s\n", call.c_str());
+        Check(canvas->Brush().State().texture != nullptr, "the brush paints with the texture");
+        Check(canvas->BracketProblems().empty(), "every canvas bracket is closed");
+    }
 };
 
 }  // namespace
@@ -516,6 +574,7 @@ int main() {
     demo.TryClass("ZKRSimpleFillOp", CLSID_ZKRSimpleFillOp);
     demo.TryClass("ZKRPaintSymbol", CLSID_ZKRPaintSymbol);
     demo.TryClass("ZKRHatchPattern", CLSID_ZKRHatchPattern);
+    demo.TryClass("ZKRTiledPattern", CLSID_ZKRTiledPattern);
     demo.TryClass("ZKRSimpleMarkerSymbol", CLSID_ZKRSimpleMarkerSymbol);
     demo.TryClass("ZKRPictureMarkerSymbol", CLSID_ZKRPictureMarkerSymbol);
     demo.TryClass("ZKRMarkerSymbol", CLSID_ZKRMarkerSymbol);
@@ -524,6 +583,7 @@ int main() {
     demo.DrawSimpleMarkers();
     demo.DrawPictureMarkers();
     demo.DrawHatchedPolygon();
+    demo.DrawTiledPolygon();
     demo.DrawGenericMarker();
 
     {

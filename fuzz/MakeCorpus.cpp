@@ -14,6 +14,8 @@
 #include "com/RegistryFile.h"
 #include "engine/color/ColorCreation.h"
 #include "engine/color/ColorManagement.h"
+#include "engine/color/ColorMap.h"
+#include "engine/raster/EngineImage.h"
 #include "engine/text/IZKRFont.h"
 #include "engine/text/IZKRParagraphFormat.h"
 #include "engine/text/ReferenceFormattedText.h"
@@ -115,6 +117,24 @@ ComPtr<IUnknown> RichContinuousRamp() {
     return QueryAs<IUnknown>(ramp.Get());
 }
 
+// A tiled pattern with an image, a colour map and a tint, sheared and turned.
+ComPtr<IUnknown> RichTiledPattern() {
+    auto tiled = Make<IZKRTiledPattern>(CLSID_ZKRTiledPattern);
+    const ComPtr<ZKR::EngineImage> image = ZKR::EngineImage::Create();
+    const ComPtr<ZKR::ColorMap> map = ZKR::ColorMap::Create();
+    ZKR::RasterPixels raster;
+    if (!tiled || !image || !map || FAILED(ZKR::MakeRasterPixels(3, 2, &raster)) ||
+        FAILED(image->AssignPixels(std::move(raster))))
+        return nullptr;
+    ComPtr<IZKRColor> tint;
+    ZKR::CreateRGBColor8(200, 100, 50, 255, tint.Put());
+    if (FAILED(tiled->SetupPicture(image.Get(), map.Get(), tint.Get(), 1)) ||
+        FAILED(tiled->put_ShearX(0.25)) || FAILED(tiled->put_Rotation(0.5)) ||
+        FAILED(tiled->put_WrapModeY(zoltZKRWrapMode(1))))
+        return nullptr;
+    return QueryAs<IUnknown>(tiled.Get());
+}
+
 // A formatted text with an entry of every kind, painted by the rich paint
 // symbol.
 ComPtr<IUnknown> RichFormattedText() {
@@ -183,6 +203,7 @@ int main(int argc, char** argv) {
     }
     if (!WriteSeed(loaderDir, "rich-paint-symbol", RichPaintSymbol().Get()) ||
         !WriteSeed(loaderDir, "rich-continuous-ramp", RichContinuousRamp().Get()) ||
+        !WriteSeed(loaderDir, "rich-tiled-pattern", RichTiledPattern().Get()) ||
         !WriteSeed(loaderDir, "rich-formatted-text", RichFormattedText().Get())) {
         std::fprintf(stderr, "a rich seed could not be written\n");
         ++failures;

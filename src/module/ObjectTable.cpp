@@ -28,6 +28,7 @@
 #include "painting/patterns/ZKRHatchPattern.h"
 #include "painting/patterns/ZKRMarkerPattern.h"
 #include "painting/patterns/ZKRSolidPattern.h"
+#include "painting/patterns/ZKRTiledPattern.h"
 #include "painting/ramps/ZKRColorArray.h"
 #include "painting/ramps/ZKRContinuousColorRamp.h"
 #include "painting/ramps/ZKRFixedColorRamp.h"
@@ -57,7 +58,7 @@ const ClassRecord kClassRecords[kModuleClassCount] = {
     {&CLSID_ZKRHatchPattern, u"ZKRHatchPattern", ThreadingBoth, Aggregation::Refused, {&CATID_ZKRPatterns}, ZOLT_FACTORY(ZKR::ZKRHatchPattern)},  // 5
     {&CLSID_ZKRMarkerPattern, u"ZKRMarkerPattern", ThreadingBoth, Aggregation::Accepted, {&CATID_ZKRPatterns}, ZOLT_FACTORY(ZKR::ZKRMarkerPattern)},  // 6
     {&CLSID_ZKRGradientPattern, u"ZKRGradientPattern", ThreadingBoth, Aggregation::Accepted, {&CATID_ZKRPatterns}, ZOLT_FACTORY(ZKR::ZKRGradientPattern)},  // 7
-    {&CLSID_ZKRTiledPattern, u"ZKRTiledPattern", ThreadingBoth, Aggregation::Accepted, {&CATID_ZKRPatterns}, ZOLT_NOT_BUILT},  // 8
+    {&CLSID_ZKRTiledPattern, u"ZKRTiledPattern", ThreadingBoth, Aggregation::Accepted, {&CATID_ZKRPatterns}, ZOLT_FACTORY(ZKR::ZKRTiledPattern)},  // 8
     {&CLSID_ZKREmbossEffect, u"ZKREmbossEffect", ThreadingBoth, Aggregation::Refused, {&CATID_ZKRFillOpEffects}, ZOLT_NOT_BUILT},  // 9
     {&CLSID_ZKRSoftedgeEffect, u"ZKRSoftedgeEffect", ThreadingBoth, Aggregation::Refused, {&CATID_ZKRFillOpEffects}, ZOLT_NOT_BUILT},  // 10
     {&CLSID_ZKRMaterial, u"ZKRMaterial", ThreadingBoth, Aggregation::Refused, {}, ZOLT_NOT_BUILT},  // 11
