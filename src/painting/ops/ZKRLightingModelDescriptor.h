@@ -5,12 +5,15 @@
 
 #include <numbers>
 
+#include "com/ComObject.h"
 #include "ostrivel/IZKRLightingModelDescriptor.h"
 
 namespace ZKR {
 
 class ZKRLightingModelDescriptor : public IZKRLightingModelDescriptor {
 public:
+    using ZoltInterfaces = TypeList<IZKRLightingModelDescriptor>;
+
     HRESULT get_Rotation(double* pRadians) override;
     HRESULT put_Rotation(double radians) override;
     HRESULT get_Inclination(double* pRadians) override;
