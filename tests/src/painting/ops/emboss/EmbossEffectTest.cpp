@@ -254,6 +254,15 @@ ComPtr<IStream> Block(int16_t version, bool lightingVersion) {
     return s;
 }
 
+std::vector<BYTE> Bytes(IStream* s) {
+    std::vector<BYTE> bytes(4096);
+    s->Seek({}, STREAM_SEEK_SET, nullptr);
+    ULONG read = 0;
+    s->Read(bytes.data(), static_cast<ULONG>(bytes.size()), &read);
+    bytes.resize(read);
+    return bytes;
+}
+
 TEST_F(EmbossEffectTest, LoadsVersionOneAndTwoStoringValuesAsRead) {
     for (const auto& [version, lighting] : {std::pair<int16_t, bool>{1, false}, {2, true}}) {
         ComPtr<ZKREmbossEffect> loaded = MakeComObject<ZKREmbossEffect>();
@@ -273,30 +282,20 @@ TEST_F(EmbossEffectTest, LoadsVersionOneAndTwoStoringValuesAsRead) {
 }
 
 TEST_F(EmbossEffectTest, SavesTheExactBlockAndRefusesNewerVersions) {
+    // Loaded from the hand-made block and saved again: the same bytes.
+    ComPtr<IStream> expected = Block(2, true);
     ComPtr<ZKREmbossEffect> source = MakeComObject<ZKREmbossEffect>();
-    source->put_Radius(12.0);
-    source->put_Rotation(0.1);
-    source->put_Inclination(0.2);
-    source->put_SpecularLight(0.3);
-    source->put_DiffuseLight(0.4);
-    source->put_AmbientLight(0.5);
-    source->put_Shininess(1.6);
-    source->put_Intensity(0.7);
+    ASSERT_EQ(source->Load(expected.Get()), S_OK);
     ComPtr<IStream> saved;
     ZKR::CreateMemoryStream(saved.Put());
     ASSERT_EQ(source->Save(saved.Get(), TRUE), S_OK);
-    ComPtr<IStream> expected = Block(2, true);
-    STATSTG a{}, b{};
-    saved->Stat(&a, 0);
-    expected->Stat(&b, 0);
-    EXPECT_EQ(a.cbSize.QuadPart, b.cbSize.QuadPart);
-
+    EXPECT_EQ(Bytes(saved.Get()), Bytes(expected.Get()));
     saved->Seek({}, STREAM_SEEK_SET, nullptr);
     ComPtr<ZKREmbossEffect> loaded = MakeComObject<ZKREmbossEffect>();
     ASSERT_EQ(loaded->Load(saved.Get()), S_OK);
     double v = 0;
     loaded->get_Shininess(&v);
-    EXPECT_EQ(v, 1.6);
+    EXPECT_EQ(v, 0.6);
 
     EXPECT_EQ(loaded->Load(Block(3, true).Get()), ZKR_E_STREAMVERSION);
     ComPtr<IStream> badLighting;
