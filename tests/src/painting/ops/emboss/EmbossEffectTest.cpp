@@ -12,6 +12,7 @@
 #include "engine/Results.h"
 #include "engine/canvas/ReferenceCanvas.h"
 #include "engine/persist/MemoryStream.h"
+#include "engine/raster/TextureBrush.h"
 #include "painting/ops/ZKREmbossEffect.h"
 #include "qoncore/Stream.h"
 #include "support/ForwardingClassFactory.h"
@@ -142,6 +143,31 @@ TEST_F(EmbossEffectTest, SetupHandsTheGeneratedTextureInOrder) {
     EXPECT_EQ(factory->images, 1);
 }
 
+// The texture's image is the support library's 32 x 32 reflection map for
+// the effect's light, filtered with filter 1.
+TEST_F(EmbossEffectTest, TheGeneratedTextureIsTheReflectionMapOfTheLight) {
+    ASSERT_EQ(effect->SetupEffect(canvas.Get()), S_OK);
+    ComPtr<IZKRTextureBrush> texture = canvas->Brush().State().effectTexture.As<IZKRTextureBrush>();
+    ASSERT_TRUE(texture);
+    EXPECT_EQ(static_cast<ZKR::TextureBrush*>(texture.Get())->Filter(), 1);
+    IZKRImage* image = static_cast<ZKR::TextureBrush*>(texture.Get())->Image();
+    double width = 0, height = 0;
+    image->QuerySize(&width, &height);
+    EXPECT_EQ(width, 32.0);
+    EXPECT_EQ(height, 32.0);
+    ComPtr<IZKRImageBuffer> pixels;
+    ASSERT_EQ(image->GetBuffer(0, pixels.Put()), S_OK);
+    BYTE* data = nullptr;
+    ULONGLONG size = 0;
+    ASSERT_EQ(pixels->QueryData(&data, &size), S_OK);
+    ASSERT_EQ(size, 32u * 32u * 4u);
+    // A corner lies outside the sphere: N = (0, 0, 1), N.L = sin(pi/6) =
+    // 0.5, R.V = 0.5, 0.5^9 = 0.00195; 255 x 0.8 x (0.46 + 1.1 x 0.5 +
+    // 1.1 x 0.00195) = 206.48.
+    EXPECT_EQ(data[0], 206);
+    EXPECT_EQ(data[3], 255);
+}
+
 TEST_F(EmbossEffectTest, TheGeneratedTextureIsBuiltOnceUntilTheLightChanges) {
     ASSERT_EQ(effect->SetupEffect(canvas.Get()), S_OK);
     ComPtr<IUnknown> first = canvas->Brush().State().effectTexture;
@@ -183,7 +209,10 @@ TEST_F(EmbossEffectTest, AUserMapIsHandedAsTheUserTexture) {
     effect->putref_ReflectionMap(map.Get());
     ASSERT_EQ(effect->SetupEffect(canvas.Get()), S_OK);
     EXPECT_EQ(canvas->Brush().State().generatedMap, 0);
-    EXPECT_TRUE(canvas->Brush().State().effectTexture);
+    ComPtr<IZKRTextureBrush> texture = canvas->Brush().State().effectTexture.As<IZKRTextureBrush>();
+    ASSERT_TRUE(texture);
+    EXPECT_EQ(static_cast<ZKR::TextureBrush*>(texture.Get())->Image(), map.Get());
+    EXPECT_EQ(static_cast<ZKR::TextureBrush*>(texture.Get())->Filter(), 1);
     EXPECT_EQ(factory->images, 0);
 }
 
