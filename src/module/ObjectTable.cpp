@@ -22,6 +22,7 @@
 #include "painting/ops/ZKRMarkerPlacementOp.h"
 #include "painting/ops/ZKRPaintSymbol.h"
 #include "painting/ops/ZKRPicturePaintSymbol.h"
+#include "painting/ops/ZKREmbossEffect.h"
 #include "painting/ops/ZKRSimpleFillOp.h"
 #include "painting/ops/ZKRSimpleStrokeOp.h"
 #include "painting/patterns/ZKRGradientPattern.h"
@@ -59,7 +60,7 @@ const ClassRecord kClassRecords[kModuleClassCount] = {
     {&CLSID_ZKRMarkerPattern, u"ZKRMarkerPattern", ThreadingBoth, Aggregation::Accepted, {&CATID_ZKRPatterns}, ZOLT_FACTORY(ZKR::ZKRMarkerPattern)},  // 6
     {&CLSID_ZKRGradientPattern, u"ZKRGradientPattern", ThreadingBoth, Aggregation::Accepted, {&CATID_ZKRPatterns}, ZOLT_FACTORY(ZKR::ZKRGradientPattern)},  // 7
     {&CLSID_ZKRTiledPattern, u"ZKRTiledPattern", ThreadingBoth, Aggregation::Accepted, {&CATID_ZKRPatterns}, ZOLT_FACTORY(ZKR::ZKRTiledPattern)},  // 8
-    {&CLSID_ZKREmbossEffect, u"ZKREmbossEffect", ThreadingBoth, Aggregation::Refused, {&CATID_ZKRFillOpEffects}, ZOLT_NOT_BUILT},  // 9
+    {&CLSID_ZKREmbossEffect, u"ZKREmbossEffect", ThreadingBoth, Aggregation::Refused, {&CATID_ZKRFillOpEffects}, ZOLT_FACTORY(ZKR::ZKREmbossEffect)},  // 9
     {&CLSID_ZKRSoftedgeEffect, u"ZKRSoftedgeEffect", ThreadingBoth, Aggregation::Refused, {&CATID_ZKRFillOpEffects}, ZOLT_NOT_BUILT},  // 10
     {&CLSID_ZKRMaterial, u"ZKRMaterial", ThreadingBoth, Aggregation::Refused, {}, ZOLT_NOT_BUILT},  // 11
     {&CLSID_ZKRGraphic, u"ZKRGraphic", ThreadingBoth, Aggregation::Refused, {}, ZOLT_NOT_BUILT},  // 12
