@@ -119,6 +119,10 @@ private:
     HRESULT PaintBands(IZKRCanvas* canvas, const Trelmar::DRect& extent);
     HRESULT PaintOutlineBands(IZKRCanvas* canvas, IZKRGeometry* geometry,
                               const Trelmar::DRect& extent);
+    HRESULT DrawContinuous(IZKRCanvas* canvas, IZKRGeometry* geometry, zoltZKRPaintOp op);
+    // The cached texture brush, rebuilt when dirty; S_FALSE (no brush)
+    // without device settings.
+    HRESULT QueryBrush(IZKRCanvas* canvas, IZKRTextureBrush** brush);
     // Colour i of the interval colour array.
     HRESULT BandColor(int index, IZKRColor** color) const;
     // The discrete routes paint 1 to c_MaxColorCount bands.

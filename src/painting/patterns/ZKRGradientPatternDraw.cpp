@@ -4,15 +4,18 @@
 // the pattern's rotation about its centre); type 3 follows the outline.
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 #include "core/canvas/GraphicStateGuard.h"
 #include "core/nesting/NestingGuard.h"
+#include "engine/canvas/IZKRDeviceSettings.h"
 #include "engine/canvas/IZKRPen.h"
 #include "engine/geometry/Geometry.h"
 #include "painting/patterns/ZKRGradientPattern.h"
 #include "painting/ramps/ZKRColorArray.h"
 #include "qoncore/Assert.h"
 #include "qoncore/Boundary.h"
+#include "symbols/ColorRampImages.h"
 #include "symbols/DisplayAlignedRotation.h"
 
 namespace ZKR {
@@ -22,6 +25,14 @@ namespace {
 constexpr LONG c_PushedState = zoltZKRGraphicStateLocal | zoltZKRGraphicStateMap;
 constexpr LONG c_NoEffect = 0;
 constexpr LONG c_MiterJoins = 0;
+constexpr LONG c_TextureFilter = 1;
+constexpr LONG c_WrapMode = 1;
+
+// Shared by every gradient pattern; held only while a brush is looked up or built.
+std::recursive_mutex& GradientBrushLock() {
+    static std::recursive_mutex lock;
+    return lock;
+}
 
 // Closes a canvas bracket (FWM, clip, group) with RestoreState, when it opened.
 class BracketGuard {
@@ -88,7 +99,7 @@ HRESULT ZKRGradientPattern::FillGeometry(IZKRCanvas* canvas, IZKRGeometry* geome
     if (geometry == nullptr || !m_ipColorRamp)
         return S_OK;
     if (m_GradientType > zoltZKRGradientBuffered)
-        return E_NOTIMPL;  // the continuous types are not built yet
+        return DrawContinuous(canvas, geometry, zoltZKRPaintOpFill);
     // A count from a stream or a setter is not checked there: bands are
     // only painted for a count the colour array can hold.
     if (!IntervalCountPaintable())
@@ -361,7 +372,7 @@ HRESULT ZKRGradientPattern::StrokeGeometry(IZKRCanvas* canvas, IZKRPath* path,
     IZKRGeometry* geometry =
         path != nullptr ? static_cast<IZKRGeometry*>(path) : static_cast<IZKRGeometry*>(multiPath);
     if (m_GradientType > zoltZKRGradientBuffered)
-        return E_NOTIMPL;  // the continuous types are not built yet
+        return DrawContinuous(canvas, geometry, zoltZKRPaintOpStroke);
     const ComPtr<IZKRCanvas> held(canvas);
     ComPtr<IZKRPen> pen;
     HRESULT hr = canvas->get_Pen(pen.Put());
@@ -418,6 +429,183 @@ HRESULT ZKRGradientPattern::StrokeGeometry(IZKRCanvas* canvas, IZKRPath* path,
             return hr;
     }
     return S_OK;
+}
+
+HRESULT ZKRGradientPattern::QueryBrush(IZKRCanvas* canvas, IZKRTextureBrush** brush) {
+    *brush = nullptr;
+    const std::lock_guard<std::recursive_mutex> locked(GradientBrushLock());
+    if (m_ipTextureBrush && !m_bTextureDirty)
+        return m_ipTextureBrush.CopyTo(brush);
+    m_ipTextureBrush.Reset();
+    // The image is rendered from a copy, so that the ramp may change meanwhile.
+    const ComPtr<IClone> cloneable = QueryAs<IClone>(m_ipColorRamp.Get());
+    if (!cloneable)
+        return E_NOINTERFACE;
+    ComPtr<IClone> copy;
+    HRESULT hr = cloneable->Clone(copy.Put());
+    if (FAILED(hr))
+        return hr;
+    const ComPtr<IZKRColorRamp> ramp = QueryAs<IZKRColorRamp>(copy.Get());
+    if (!ramp)
+        return E_NOINTERFACE;
+    ComPtr<IZKRDeviceSettings> settings;
+    if (FAILED(canvas->get_DeviceSettings(settings.Put())) || !settings)
+        return S_FALSE;
+    const ColorSettings cs = CollectColorSettings(canvas, settings.Get());
+    ComPtr<IZKRImage> image;
+    switch (m_GradientType) {
+        case zoltZKRGradientLinear:
+            hr =
+                CreateImageVectorFromColorRamp(ramp.Get(), 128, true, false, cs.intent,
+                                               cs.conversionFlag, cs.rule, cs.quality, image.Put());
+            break;
+        case zoltZKRGradientRectangular:
+            hr = CreateImageRectangleFromColorRamp(ramp.Get(), 256, true, cs.intent,
+                                                   cs.conversionFlag, cs.rule, cs.quality,
+                                                   image.Put());
+            break;
+        default:
+            if (m_GradientType != zoltZKRGradientCircular)
+                ZOLT_REPORT("impossible case");
+            hr = CreateImageCircleFromColorRamp(ramp.Get(), 256, true, cs.intent, cs.conversionFlag,
+                                                cs.rule, cs.quality, image.Put());
+            break;
+    }
+    if (FAILED(hr))
+        return hr;
+    if (!image)
+        return E_FAIL;
+    ComPtr<IZKRTextureBrush> made;
+    hr = image->CreateTextureBrush(nullptr, nullptr, made.Put());
+    if (FAILED(hr))
+        return hr;
+    if (!made)
+        return E_FAIL;
+    hr = made->put_TextureFilter(c_TextureFilter);
+    if (SUCCEEDED(hr))
+        hr = made->SetWrapMode(c_WrapMode, c_WrapMode);
+    if (FAILED(hr))
+        return hr;
+    m_ipTextureBrush = made;
+    m_bTextureDirty = false;
+    return made.CopyTo(brush);
+}
+
+HRESULT ZKRGradientPattern::DrawContinuous(IZKRCanvas* canvas, IZKRGeometry* geometry,
+                                           zoltZKRPaintOp op) {
+    if (canvas == nullptr) {
+        ZOLT_REPORT("piCanvas");
+        return S_OK;
+    }
+    if (geometry == nullptr || !m_ipColorRamp)
+        return S_OK;
+    const ComPtr<IZKRCanvas> held(canvas);
+    ComPtr<IZKRTextureBrush> texture;
+    HRESULT hr = QueryBrush(canvas, texture.Put());
+    if (FAILED(hr))
+        return hr;
+    // Without device settings there is no brush to paint with.
+    if (!texture)
+        return S_FALSE;
+    const GraphicStateGuard pushed(canvas, canvas->PushGraphicState(zoltZKRGraphicStatePage));
+    if (FAILED(pushed.PushResult()))
+        return pushed.PushResult();
+
+    Trelmar::Transformation2D local;
+    Trelmar::Transformation2D map;
+    Trelmar::Transformation2D page;
+    if (FAILED(hr = canvas->get_Transformation(&local)) ||
+        FAILED(hr = canvas->get_MapTransformation(&map)) ||
+        FAILED(hr = canvas->get_PageTransformation(&page)))
+        return hr;
+    const Trelmar::Transformation2D pageToMap = page.Inverse() * map;
+    const Trelmar::Transformation2D toPage = pageToMap * local;
+    Trelmar::DRect bounds;
+    hr = geometry->QueryTransformedBounds(&toPage, &bounds);
+    if (FAILED(hr))
+        return hr;
+    if (bounds.IsEmpty())
+        return S_OK;
+    const double angle = m_Rotation - GetDisplayAlignedRotation(canvas);
+    const Trelmar::Transformation2D frame =
+        Trelmar::Transformation2D::Rotation(angle, bounds.Center());
+    const Trelmar::Transformation2D toFrame = frame.Inverse() * toPage;
+    Trelmar::DRect extent;
+    hr = geometry->QueryTransformedBounds(&toFrame, &extent);
+    if (FAILED(hr))
+        return hr;
+    ComPtr<IZKRPen> pen;
+    ComPtr<IZKRBrush> brush;
+    if (op == zoltZKRPaintOpStroke) {
+        hr = canvas->get_Pen(pen.Put());
+        if (FAILED(hr))
+            return hr;
+        if (!pen)
+            return E_FAIL;
+        double margin = 0.0;
+        if (SUCCEEDED(pen->QueryStrokeGeometry(0.0, &margin)) && margin > 0.0)
+            extent.Inflate(margin * pageToMap.LengthScale());
+    } else {
+        hr = canvas->get_Brush(brush.Put());
+        if (FAILED(hr))
+            return hr;
+        if (!brush)
+            return E_FAIL;
+    }
+    if (extent.IsEmpty())
+        return S_OK;
+
+    const bool relative = m_SizeUnits == zoltZKRUnitsRelative;
+    const double w = extent.Width();
+    const double h = extent.Height();
+    double x0 = 0.0;
+    double y0 = 0.0;
+    double bw = 0.0;
+    double bh = 0.0;
+    if (m_GradientType == zoltZKRGradientLinear) {
+        bw = bh = relative ? m_Size * w : m_Size;
+        x0 = extent.xmin;
+    } else if (m_GradientType == zoltZKRGradientRectangular) {
+        bw = relative ? w * m_Size : 2.0 * m_Size;
+        bh = relative ? h * m_Size : 2.0 * m_Size;
+        x0 = extent.Center().x - bw / 2.0;
+        y0 = extent.Center().y - bh / 2.0;
+    } else {
+        const double rmax = std::hypot(w, h) / 2.0;
+        bw = bh = relative ? 2.0 * m_Size * rmax : 2.0 * m_Size;
+        x0 = extent.Center().x - bw / 2.0;
+        y0 = extent.Center().y - bh / 2.0;
+    }
+    // A box narrower than half a device unit would hand the texture a
+    // degenerate mapping.
+    if (bw * page.LengthScale() < 0.5)
+        bw = bh = 0.5 * page.Inverse().LengthScale();
+    const Trelmar::Transformation2D boxed(bw, 0.0, x0, 0.0, bh, y0);
+    hr = texture->put_Transformation(&boxed);
+    if (FAILED(hr))
+        return hr;
+    const Trelmar::Transformation2D rotatedPage = page * frame;
+    hr = canvas->put_PageTransformation(&rotatedPage);
+    if (FAILED(hr))
+        return hr;
+    if (op == zoltZKRPaintOpStroke) {
+        hr = pen->putref_Texture(texture.Get());
+    } else {
+        brush->put_Effect(c_NoEffect);
+        hr = brush->putref_Texture(texture.Get());
+    }
+    if (FAILED(hr))
+        return hr;
+    LONG kind = zoltZKRGeometryTypeNull;
+    hr = geometry->get_GeometryType(&kind);
+    if (FAILED(hr))
+        return hr;
+    if (kind == zoltZKRGeometryTypePath) {
+        const ComPtr<IZKRPath> path = QueryAs<IZKRPath>(geometry);
+        return path ? canvas->DrawPath(path.Get(), op) : E_NOINTERFACE;
+    }
+    const ComPtr<IZKRMultiPath> multiPath = QueryAs<IZKRMultiPath>(geometry);
+    return multiPath ? canvas->DrawMultiPath(multiPath.Get(), op) : E_NOINTERFACE;
 }
 
 }  // namespace ZKR
