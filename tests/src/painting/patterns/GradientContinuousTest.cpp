@@ -9,6 +9,7 @@
 #include "engine/geometry/Engine.h"
 #include "engine/raster/TextureBrush.h"
 #include "ostrivel/ClassIds.h"
+#include "ostrivel/IZKRSimpleFillOp.h"
 #include "painting/patterns/ZKRGradientPattern.h"
 #include "support/ModuleTest.h"
 
@@ -115,6 +116,32 @@ TEST_F(GradientContinuousTest, WithoutDeviceSettingsNothingIsPainted) {
     const auto path = Rectangle(0, 0, 40, 30);
     EXPECT_EQ(pattern->FillPath(m_canvas.Get(), path.Get()), S_FALSE);
     EXPECT_THAT(m_canvas->CallsOf({"DrawPath", "PushGraphicState"}), IsEmpty());
+}
+
+TEST_F(GradientContinuousTest, RealOpsPaintWithAGradient) {
+    // Straight bands rely on the fill's clip; the continuous texture needs none.
+    struct Case {
+        zoltZKRGradientType type;
+        size_t clips;
+    };
+    for (const Case c : {Case{zoltZKRGradientLinearBands, 1}, Case{zoltZKRGradientLinear, 0}}) {
+        m_canvas->Record().Clear();
+        ComPtr<IZKRSimpleFillOp> fill;
+        ASSERT_EQ(CreateInstanceAs(CLSID_ZKRSimpleFillOp, fill.Put()), S_OK);
+        const auto pattern = Pattern(c.type, 0.5);
+        ASSERT_EQ(pattern->put_IntervalCount(2), S_OK);
+        ASSERT_EQ(fill->putref_Pattern(pattern.Get()), S_OK);
+        const auto path = Rectangle(0, 0, 40, 30);
+        EXPECT_EQ(QueryAs<IZKRPaintingOp>(fill.Get())
+                      ->PaintPath(m_canvas.Get(), path.Get(), nullptr, 0.0),
+                  S_OK)
+            << c.type;
+        EXPECT_EQ(m_canvas->CallsOf({"BeginClip"}).size(), c.clips) << c.type;
+        // Two bands as rectangles, or the geometry itself with the texture.
+        EXPECT_EQ(m_canvas->CallsOf({"DrawRect"}).size(), c.clips == 1 ? 2u : 0u) << c.type;
+        EXPECT_EQ(m_canvas->Brush().State().texture != nullptr, c.clips == 0) << c.type;
+        EXPECT_THAT(m_canvas->BracketProblems(), IsEmpty()) << c.type;
+    }
 }
 
 }  // namespace
