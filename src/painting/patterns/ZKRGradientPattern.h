@@ -112,6 +112,22 @@ public:
     HRESULT Save(IStream* pStm, BOOL fClearDirty) override;
 
 private:
+    // The painting routes (ZKRGradientPatternDraw.cpp).
+    HRESULT FillGeometry(IZKRCanvas* canvas, IZKRGeometry* geometry, double margin);
+    HRESULT StrokeGeometry(IZKRCanvas* canvas, IZKRPath* path, IZKRMultiPath* multiPath);
+    HRESULT FillPushed(IZKRCanvas* canvas, IZKRGeometry* geometry, double margin);
+    HRESULT PaintBands(IZKRCanvas* canvas, const Trelmar::DRect& extent);
+    HRESULT PaintOutlineBands(IZKRCanvas* canvas, IZKRGeometry* geometry,
+                              const Trelmar::DRect& extent);
+    HRESULT DrawContinuous(IZKRCanvas* canvas, IZKRGeometry* geometry, zoltZKRPaintOp op);
+    // The cached texture brush, rebuilt when dirty; S_FALSE (no brush)
+    // without device settings.
+    HRESULT QueryBrush(IZKRCanvas* canvas, IZKRTextureBrush** brush);
+    // Colour i of the interval colour array.
+    HRESULT BandColor(int index, IZKRColor** color) const;
+    // The discrete routes paint 1 to c_MaxColorCount bands.
+    bool IntervalCountPaintable() const;
+
     // Read and replaced only under the gradient brush lock.
     ComPtr<IZKRTextureBrush> m_ipTextureBrush;
     ComPtr<IZKRColorRamp> m_ipColorRamp;
