@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/effects/DistanceBlock.h"
 #include "engine/effects/EffectGeometry.h"
 #include "engine/persist/BlockVersion.h"
 #include "figuron/Buffer.h"
@@ -117,20 +118,17 @@ HRESULT BufferEffect::QueryInflateCoefs(double* factor, double* value) {
 }
 
 HRESULT BufferEffect::Scale(double factor) {
-    const double scaled = m_distance * factor;
-    if (!std::isfinite(scaled))
-        return E_INVALIDARG;
-    m_distance = scaled;
-    SetDirty();
-    return S_OK;
+    const HRESULT hr = DistanceBlock::Put(m_distance * factor, &m_distance);
+    if (SUCCEEDED(hr))
+        SetDirty();
+    return hr;
 }
 
 HRESULT BufferEffect::put_Distance(double distance) {
-    if (!std::isfinite(distance))
-        return E_INVALIDARG;
-    m_distance = distance;
-    SetDirty();
-    return S_OK;
+    const HRESULT hr = DistanceBlock::Put(distance, &m_distance);
+    if (SUCCEEDED(hr))
+        SetDirty();
+    return hr;
 }
 
 HRESULT BufferEffect::get_Distance(double* distance) {
@@ -148,26 +146,14 @@ HRESULT BufferEffect::GetClassID(CLSID* clsid) {
 }
 
 HRESULT BufferEffect::Load(IStream* stream) {
-    int16_t version = 0;
-    HRESULT hr = ReadBlockVersion(stream, c_Version, &version);
-    if (FAILED(hr))
-        return hr;
-    double distance = 0.0;
-    hr = Qon::QonStreamReadExact(stream, &distance);
-    if (FAILED(hr))
-        return hr;
-    if (!std::isfinite(distance))
-        return E_FAIL;
-    m_distance = distance;
-    SetDirty(false);
-    return S_OK;
+    const HRESULT hr = DistanceBlock::Load(stream, c_Version, &m_distance);
+    if (SUCCEEDED(hr))
+        SetDirty(false);
+    return hr;
 }
 
 HRESULT BufferEffect::Save(IStream* stream, BOOL clearDirty) {
-    HRESULT hr = Qon::QonStreamWrite(stream, c_Version);
-    if (SUCCEEDED(hr))
-        hr = Qon::QonStreamWrite(stream, m_distance);
-    return SaveCompleted(hr, clearDirty);
+    return SaveCompleted(DistanceBlock::Save(stream, c_Version, m_distance), clearDirty);
 }
 
 }  // namespace ZKR

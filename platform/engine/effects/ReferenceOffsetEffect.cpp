@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/effects/DistanceBlock.h"
 #include "engine/effects/EffectGeometry.h"
 #include "engine/geometry/Engine.h"
 #include "engine/persist/BlockVersion.h"
@@ -151,12 +152,10 @@ HRESULT ReferenceOffsetEffect::QueryInflateCoefs(double* factor, double* value) 
 }
 
 HRESULT ReferenceOffsetEffect::Scale(double factor) {
-    const double scaled = m_offset * factor;
-    if (!std::isfinite(scaled))
-        return E_INVALIDARG;
-    m_offset = scaled;
-    SetDirty();
-    return S_OK;
+    const HRESULT hr = DistanceBlock::Put(m_offset * factor, &m_offset);
+    if (SUCCEEDED(hr))
+        SetDirty();
+    return hr;
 }
 
 HRESULT ReferenceOffsetEffect::get_Offset(double* offset) {
@@ -167,11 +166,10 @@ HRESULT ReferenceOffsetEffect::get_Offset(double* offset) {
 }
 
 HRESULT ReferenceOffsetEffect::put_Offset(double offset) {
-    if (!std::isfinite(offset))
-        return E_INVALIDARG;
-    m_offset = offset;
-    SetDirty();
-    return S_OK;
+    const HRESULT hr = DistanceBlock::Put(offset, &m_offset);
+    if (SUCCEEDED(hr))
+        SetDirty();
+    return hr;
 }
 
 HRESULT ReferenceOffsetEffect::GetClassID(CLSID* clsid) {
@@ -182,26 +180,14 @@ HRESULT ReferenceOffsetEffect::GetClassID(CLSID* clsid) {
 }
 
 HRESULT ReferenceOffsetEffect::Load(IStream* stream) {
-    int16_t version = 0;
-    HRESULT hr = ReadBlockVersion(stream, c_Version, &version);
-    if (FAILED(hr))
-        return hr;
-    double offset = 0.0;
-    hr = Qon::QonStreamReadExact(stream, &offset);
-    if (FAILED(hr))
-        return hr;
-    if (!std::isfinite(offset))
-        return E_FAIL;
-    m_offset = offset;
-    SetDirty(false);
-    return S_OK;
+    const HRESULT hr = DistanceBlock::Load(stream, c_Version, &m_offset);
+    if (SUCCEEDED(hr))
+        SetDirty(false);
+    return hr;
 }
 
 HRESULT ReferenceOffsetEffect::Save(IStream* stream, BOOL clearDirty) {
-    HRESULT hr = Qon::QonStreamWrite(stream, c_Version);
-    if (SUCCEEDED(hr))
-        hr = Qon::QonStreamWrite(stream, m_offset);
-    return SaveCompleted(hr, clearDirty);
+    return SaveCompleted(DistanceBlock::Save(stream, c_Version, m_offset), clearDirty);
 }
 
 }  // namespace ZKR
