@@ -194,7 +194,26 @@ HRESULT ReferenceCanvas::GetTextLinkPathEnum(double x, double y, IZKRTextPathEnu
         *pieces = nullptr;
         if (lines)
             *lines = nullptr;
-        return HasCurrentText() ? S_OK : E_UNEXPECTED;
+        if (!HasCurrentText())
+            return E_UNEXPECTED;
+        ComPtr<IZKREngine> engine;
+        HRESULT hr = GetEngine(&engine);
+        if (FAILED(hr))
+            return hr;
+        // Set text paths stand in for a layout that has no links.
+        std::vector<ComPtr<IZKRPath>> made;
+        ComPtr<IZKRPath> underlines;
+        if (m_currentText)
+            hr = m_currentText->MakeLinkPaths(engine.Get(), x, y, &made,
+                                              lines ? &underlines : nullptr);
+        else if (lines)
+            hr = engine->CreatePath(underlines.Put());
+        if (FAILED(hr))
+            return hr;
+        hr = CreateTextPathEnum(std::move(made), pieces);
+        if (SUCCEEDED(hr) && lines)
+            *lines = underlines.Detach();
+        return hr;
     });
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "com/ComObject.h"
+#include "com/OleAuto.h"
 #include "engine/geometry/CurveMath.h"
 #include "engine/geometry/PathObject.h"
 #include "engine/text/GlyphMetrics.h"
@@ -318,7 +319,8 @@ void LayOutBox(const TextSetup& setup, std::u16string_view characters,
     const Trelmar::DRect box(0.0, 0.0, setup.width, setup.height);
     size_t placedCount = 0;
     size_t wanted = 0;
-    for (const BoxLine& line : lines) {
+    for (size_t l = 0; l < lines.size(); ++l) {
+        const BoxLine& line = lines[l];
         const double ascent = line.lineHeight * GlyphMetrics::c_Ascent / GlyphMetrics::c_LineHeight;
         const double baseline = top - ascent;
         double x = 0.0;
@@ -334,7 +336,12 @@ void LayOutBox(const TextSetup& setup, std::u16string_view characters,
                                            Transformation2D(r.m11, r.m12, r.dx, r.m21, r.m22, r.dy);
             ++wanted;
             if (Inside(CellIn(toBox), box)) {
-                glyphs->push_back({static_cast<LONG>(i), characters[i], toBox});
+                glyphs->push_back({static_cast<LONG>(i),
+                                   characters[i],
+                                   toBox,
+                                   {1.0, 0.0},
+                                   {0.0, 1.0},
+                                   static_cast<LONG>(l)});
                 ++placedCount;
             }
             x += Advance(r);
@@ -460,7 +467,12 @@ void LayOutArea(const TextSetup& setup, const std::vector<AreaPath>& paths,
                 Transformation2D(1, 0, -r.dx, 0, -1, 0) *
                 Transformation2D(r.m11, r.m12, r.dx, r.m21, r.m22, r.dy);
             if (Inside(CellIn(toArea), band.box)) {
-                glyphs->push_back({static_cast<LONG>(i), characters[i], toArea});
+                glyphs->push_back({static_cast<LONG>(i),
+                                   characters[i],
+                                   toArea,
+                                   {1.0, 0.0},
+                                   {0.0, 1.0},
+                                   static_cast<LONG>(l)});
                 ++placedCount;
             }
             x += Advance(r);
@@ -469,26 +481,47 @@ void LayOutArea(const TextSetup& setup, const std::vector<AreaPath>& paths,
     *fits = placedCount == wanted;
 }
 
-// Path text: each character from its arc length on the first figure, the
-// baseline `offset` to the left, turned to the segment where it starts;
-// past the figure's end and at line breaks nothing is placed.
-void LayOutPath(const TextSetup& setup, const std::vector<DPoint>& figure,
-                std::u16string_view characters, const std::vector<ZKRGlyphLayoutRecord>& records,
-                std::vector<PlacedGlyph>* glyphs, bool* fits) {
+// Character flags the multipart layout reads.
+constexpr ULONG c_StartsFigure = 0x4;
+constexpr ULONG c_NoCell = 0x1000;
+
+double Length(const std::vector<DPoint>& line) {
     double total = 0.0;
-    for (size_t i = 0; i + 1 < figure.size(); ++i)
-        total += std::hypot(figure[i + 1].x - figure[i].x, figure[i + 1].y - figure[i].y);
+    for (size_t i = 0; i + 1 < line.size(); ++i)
+        total += std::hypot(line[i + 1].x - line[i].x, line[i + 1].y - line[i].y);
+    return total;
+}
+
+// Path text: each character from its arc length on the figure it is set
+// on, the baseline `offset` to the left, turned to the segment where it
+// starts; past the figure's end and at line breaks nothing is placed.
+// Without `flags` every character goes on the first figure; with them
+// (multipart text) a character flagged c_StartsFigure moves the text on to
+// the next figure, whose arc length starts at that character, and one
+// flagged c_NoCell gets no cell and is not missed.
+void LayOutPath(const TextSetup& setup, const std::vector<std::vector<DPoint>>& figures,
+                std::u16string_view characters, const std::vector<ZKRGlyphLayoutRecord>& records,
+                const std::vector<ULONG>& flags, std::vector<PlacedGlyph>* glyphs, bool* fits) {
     *fits = true;
+    size_t figure = 0;
+    double figureStart = 0.0;  // the record x where the figure's arc length is 0
+    double total = figures.empty() ? 0.0 : Length(figures[0]);
     for (size_t i = 0; i < records.size(); ++i) {
-        if (GlyphMetrics::IsLineBreak(characters[i]))
-            continue;
         const ZKRGlyphLayoutRecord& r = records[i];
-        const double s = r.dx;
-        if (figure.size() < 2 || s >= total - 1e-9) {
+        const ULONG flag = i < flags.size() ? flags[i] : 0;
+        if ((flag & c_StartsFigure) && i > 0) {
+            ++figure;
+            figureStart = r.dx;
+            total = figure < figures.size() ? Length(figures[figure]) : 0.0;
+        }
+        if (GlyphMetrics::IsLineBreak(characters[i]) || (flag & c_NoCell))
+            continue;
+        const double s = r.dx - figureStart;
+        if (figure >= figures.size() || figures[figure].size() < 2 || s >= total - 1e-9) {
             *fits = false;
             continue;
         }
-        const Frame f = FrameAt(figure, s, false);
+        const Frame f = FrameAt(figures[figure], s, false);
         const DPoint d = f.direction;
         const DPoint left{-d.y, d.x};
         const DPoint origin{f.point.x + setup.offset * left.x, f.point.y + setup.offset * left.y};
@@ -496,8 +529,24 @@ void LayOutPath(const TextSetup& setup, const std::vector<DPoint>& figure,
         const Transformation2D toPath = Transformation2D(d.x, -d.y, origin.x, d.y, d.x, origin.y) *
                                         Transformation2D(1, 0, -r.dx, 0, -1, 0) *
                                         Transformation2D(r.m11, r.m12, r.dx, r.m21, r.m22, r.dy);
-        glyphs->push_back({static_cast<LONG>(i), characters[i], toPath, d, left});
+        glyphs->push_back(
+            {static_cast<LONG>(i), characters[i], toPath, d, left, static_cast<LONG>(figure)});
     }
+}
+
+// The character flags that steer a multipart layout; none when the text's
+// multipart option is off.
+HRESULT MultipartFlags(IZKRFormattedTextEx* text, LONG length, std::vector<ULONG>* flags) {
+    flags->clear();
+    SHORT multipart = 0;
+    HRESULT hr = text->get_Option77(&multipart);
+    if (FAILED(hr) || multipart == 0 || length == 0)
+        return hr;
+    flags->resize(static_cast<size_t>(length));
+    hr = text->GetCharacterFlags(length, flags->data());
+    if (FAILED(hr))
+        flags->clear();
+    return hr;
 }
 
 }  // namespace
@@ -552,23 +601,37 @@ HRESULT ReferenceTextLayout::LayOut(const TextSetup& setup,
         return S_OK;
     }
 
-    std::vector<DPoint> line;
     const ComPtr<IZKRPath> path = QueryAs<IZKRPath>(setup.layout);
+    if (setup.place == TextPlace::Path) {
+        if (!path)
+            return E_NOINTERFACE;
+        std::vector<ULONG> flags;
+        hr = MultipartFlags(text.Get(), length, &flags);
+        if (FAILED(hr))
+            return hr;
+        Trelmar::SimplePath simple;
+        hr = zolt::engine::PathObject::ReadSimple(path.Get(), &simple);
+        if (FAILED(hr))
+            return hr;
+        // Laid out in drawing space: the path is mapped there first.
+        std::vector<std::vector<DPoint>> figures(
+            flags.empty() ? std::min<size_t>(1, simple.FigureCount()) : simple.FigureCount());
+        for (size_t f = 0; f < figures.size(); ++f) {
+            FigurePoints(simple, f, &figures[f]);
+            for (DPoint& p : figures[f])
+                p = setup.transformation.Apply(p);
+        }
+        layout->m_transformation = Transformation2D();
+        LayOutPath(setup, figures, characters, records, flags, &layout->m_glyphs, &layout->m_fits);
+        *out = std::move(layout);
+        return S_OK;
+    }
+
+    std::vector<DPoint> line;
     if (path) {
         hr = FirstFigure(path.Get(), &line);
         if (FAILED(hr))
             return hr;
-    }
-    if (setup.place == TextPlace::Path) {
-        if (!path)
-            return E_NOINTERFACE;
-        // Laid out in drawing space: the path is mapped there first.
-        for (DPoint& p : line)
-            p = setup.transformation.Apply(p);
-        layout->m_transformation = Transformation2D();
-        LayOutPath(setup, line, characters, records, &layout->m_glyphs, &layout->m_fits);
-        *out = std::move(layout);
-        return S_OK;
     }
 
     for (size_t i = 0; i < records.size(); ++i) {
@@ -593,6 +656,49 @@ HRESULT ReferenceTextLayout::LayOut(const TextSetup& setup,
     return S_OK;
 }
 
+Transformation2D ReferenceTextLayout::Map(const PlacedGlyph& glyph, double x, double y) const {
+    return m_transformation *
+           Transformation2D::Translation(x * glyph.along.x + y * glyph.across.x,
+                                         x * glyph.along.y + y * glyph.across.y) *
+           glyph.toText;
+}
+
+HRESULT ReferenceTextLayout::GlyphPath(IZKREngine* engine, const PlacedGlyph& glyph, LONG kind,
+                                       double x, double y, double pathValue,
+                                       ComPtr<IZKRPath>* out) const {
+    const bool cells = kind == zoltZKRTextPathCoarse || kind == zoltZKRTextPathCells ||
+                       kind == zoltZKRTextPathMultipartCells;
+    std::vector<GlyphPlacement::Figure> figures;
+    if (cells) {
+        figures.push_back(GlyphPlacement::Cell());
+    } else {
+        figures = GlyphPlacement::Outline(glyph.character);
+        // Counter-clockwise in text space, whichever way the ems turn.
+        if (glyph.toText.Determinant() < 0.0)
+            for (auto& f : figures)
+                f = Reversed(f);
+    }
+    if (figures.empty())
+        return S_FALSE;
+    ComPtr<IZKRPath> p;
+    HRESULT hr = engine->CreatePath(p.Put());
+    if (SUCCEEDED(hr) && !p)
+        hr = E_FAIL;
+    if (SUCCEEDED(hr))
+        hr = p->Call20();
+    const Transformation2D map = Map(glyph, x, y);
+    const double value = static_cast<double>(glyph.index);
+    for (const auto& f : figures)
+        if (SUCCEEDED(hr))
+            hr = AddFigure(p.Get(), f, map, value);
+    if (SUCCEEDED(hr))
+        hr = p->SetPathValue(pathValue);
+    if (FAILED(hr))
+        return hr;
+    *out = std::move(p);
+    return S_OK;
+}
+
 HRESULT ReferenceTextLayout::MakePaths(IZKREngine* engine, LONG kind, double x, double y,
                                        LONG first, LONG last,
                                        std::vector<ComPtr<IZKRPath>>* out) const {
@@ -607,39 +713,101 @@ HRESULT ReferenceTextLayout::MakePaths(IZKREngine* engine, LONG kind, double x, 
     for (const PlacedGlyph& glyph : m_glyphs) {
         if (glyph.index < first || glyph.index >= last)
             continue;
-        std::vector<GlyphPlacement::Figure> figures;
-        if (cells) {
-            figures.push_back(GlyphPlacement::Cell());
-        } else {
-            figures = GlyphPlacement::Outline(glyph.character);
-            // Counter-clockwise in text space, whichever way the ems turn.
-            if (glyph.toText.Determinant() < 0.0)
-                for (auto& f : figures)
-                    f = Reversed(f);
-        }
-        if (figures.empty())
-            continue;
         ComPtr<IZKRPath> p;
-        HRESULT hr = engine->CreatePath(p.Put());
-        if (SUCCEEDED(hr) && !p)
-            hr = E_FAIL;
-        if (SUCCEEDED(hr))
-            hr = p->Call20();
-        const Transformation2D map =
-            m_transformation *
-            Transformation2D::Translation(x * glyph.along.x + y * glyph.across.x,
-                                          x * glyph.along.y + y * glyph.across.y) *
-            glyph.toText;
-        const double value = static_cast<double>(glyph.index);
-        for (const auto& f : figures)
-            if (SUCCEEDED(hr))
-                hr = AddFigure(p.Get(), f, map, value);
-        if (SUCCEEDED(hr))
-            hr = p->SetPathValue(value);
+        const HRESULT hr = GlyphPath(engine, glyph, kind, x, y, glyph.index, &p);
         if (FAILED(hr))
             return hr;
-        out->push_back(std::move(p));
+        if (p)
+            out->push_back(std::move(p));
     }
+    return S_OK;
+}
+
+HRESULT ReferenceTextLayout::MakeLinkPaths(IZKREngine* engine, double x, double y,
+                                           std::vector<ComPtr<IZKRPath>>* pieces,
+                                           ComPtr<IZKRPath>* lines) const {
+    if (!engine || !pieces)
+        return E_POINTER;
+    // The link runs: each from its start to the next one's.
+    struct Run {
+        LONG start = 0;
+        bool on = false;
+    };
+    std::vector<Run> runs;
+    LONG count = 0;
+    HRESULT hr = m_text ? m_text->Query39(&count) : S_OK;
+    for (LONG i = 0; SUCCEEDED(hr) && i < count; ++i) {
+        Run run;
+        SHORT flag = 0;
+        LONG kind = 0;
+        BSTR url = nullptr;
+        hr = m_text->QueryLink40(i, &run.start, &flag, &url, &kind);
+        SysFreeString(url);
+        run.on = flag != 0;
+        runs.push_back(run);
+    }
+    if (FAILED(hr))
+        return hr;
+    const auto linkOf = [&](LONG index) -> LONG {
+        LONG link = -1;
+        for (size_t i = 0; i < runs.size() && runs[i].start <= index; ++i)
+            link = runs[i].on ? static_cast<LONG>(i) : -1;
+        return link;
+    };
+
+    // Per link and line, the first and last placed character.
+    struct Stretch {
+        LONG link, line;
+        const PlacedGlyph* first;
+        const PlacedGlyph* last;
+    };
+    std::vector<Stretch> stretches;
+    for (const PlacedGlyph& glyph : m_glyphs) {
+        const LONG link = linkOf(glyph.index);
+        if (link < 0)
+            continue;
+        ComPtr<IZKRPath> p;
+        hr = GlyphPath(engine, glyph, zoltZKRTextPathCells, x, y, link, &p);
+        if (FAILED(hr))
+            return hr;
+        pieces->push_back(std::move(p));
+        auto s = std::find_if(stretches.begin(), stretches.end(), [&](const Stretch& t) {
+            return t.link == link && t.line == glyph.line;
+        });
+        if (s == stretches.end())
+            stretches.push_back({link, glyph.line, &glyph, &glyph});
+        else
+            s->last = &glyph;
+    }
+    if (!lines)
+        return S_OK;
+    std::stable_sort(stretches.begin(), stretches.end(),
+                     [](const Stretch& a, const Stretch& b) { return a.link < b.link; });
+    ComPtr<IZKRPath> made;
+    hr = engine->CreatePath(made.Put());
+    if (SUCCEEDED(hr) && !made)
+        hr = E_FAIL;
+    if (SUCCEEDED(hr))
+        hr = made->Call20();
+    std::vector<double> ids;
+    for (const Stretch& s : stretches) {
+        if (FAILED(hr))
+            break;
+        const DPoint start = Map(*s.first, x, y).Apply({0.0, 0.0});
+        const DPoint end = Map(*s.last, x, y).Apply({GlyphMetrics::c_Advance, 0.0});
+        const double line = static_cast<double>(s.line);
+        hr = made->Call53(start.x, start.y, line);
+        if (SUCCEEDED(hr))
+            hr = made->LineTo(&end);
+        if (SUCCEEDED(hr))
+            hr = made->Call58(line);
+        ids.insert(ids.end(), 2, static_cast<double>(s.link));
+    }
+    if (SUCCEEDED(hr) && !ids.empty())
+        hr = made->SetVertexIds(ids.data(), static_cast<LONG>(ids.size()));
+    if (FAILED(hr))
+        return hr;
+    *lines = std::move(made);
     return S_OK;
 }
 

@@ -56,6 +56,8 @@ struct PlacedGlyph {
     // A displacement (x, y) moves the glyph by x * along + y * across.
     Trelmar::DPoint along{1.0, 0.0};
     Trelmar::DPoint across{0.0, 1.0};
+    // The line it was set on (the figure for multipart path text).
+    LONG line = 0;
 };
 
 class ReferenceTextLayout {
@@ -78,7 +80,20 @@ public:
     HRESULT MakePaths(IZKREngine* engine, LONG kind, double x, double y, LONG first, LONG last,
                       std::vector<ComPtr<IZKRPath>>* out) const;
 
+    // The links of the text: a cell per placed character of each link run
+    // that is on, path value the link's index; and, when `lines` is given,
+    // one path with a baseline segment per line of each link, from its
+    // first placed character's start to its last one's end, each vertex
+    // identified by the link's index and valued by the line's. Displaced
+    // and mapped as MakePaths.
+    HRESULT MakeLinkPaths(IZKREngine* engine, double x, double y,
+                          std::vector<ComPtr<IZKRPath>>* pieces, ComPtr<IZKRPath>* lines) const;
+
 private:
+    Trelmar::Transformation2D Map(const PlacedGlyph& glyph, double x, double y) const;
+    HRESULT GlyphPath(IZKREngine* engine, const PlacedGlyph& glyph, LONG kind, double x, double y,
+                      double pathValue, ComPtr<IZKRPath>* out) const;
+
     ComPtr<IZKRFormattedText> m_text;
     std::vector<PlacedGlyph> m_glyphs;
     Trelmar::Transformation2D m_transformation;

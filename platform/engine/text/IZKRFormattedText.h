@@ -187,9 +187,10 @@ struct IZKRFormattedTextEx : IZKRFormattedText {
     virtual HRESULT SetCharacterFlags(LONG count, const ULONG* flags) = 0;  // 73
     virtual HRESULT put_Option74(SHORT option) = 0;                         // 74
     virtual HRESULT Reserved75() = 0;                                       // 75
-    // The multipart option.
-    virtual HRESULT put_Option76(SHORT option) = 0;  // 76
-    virtual HRESULT Reserved77() = 0;                // 77
+    // The multipart option (0 when new): read back by the layout, which
+    // then starts figures and skips characters by their flags.
+    virtual HRESULT put_Option76(SHORT option) = 0;   // 76
+    virtual HRESULT get_Option77(SHORT* option) = 0;  // 77
     // The text-links switch, stored.
     virtual HRESULT put_EnableTextLinks(SHORT enable) = 0;  // 78
     virtual HRESULT Reserved79() = 0;                       // 79

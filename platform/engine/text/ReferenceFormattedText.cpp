@@ -1216,6 +1216,15 @@ HRESULT ReferenceFormattedText::put_Option76(SHORT option) {
         });
 }
 
+HRESULT ReferenceFormattedText::get_Option77(SHORT* option) {
+    return Call("get_Option77", [&] {
+        if (!option)
+            return E_POINTER;
+        *option = m_state.multipart;
+        return S_OK;
+    });
+}
+
 HRESULT ReferenceFormattedText::Call69(LONG first, const Trelmar::Transformation2D* matrix,
                                        void* /*reserved*/, LONG capacity,
                                        ZKRGlyphLayoutRecord* records, LONG* needed,

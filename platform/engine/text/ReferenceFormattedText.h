@@ -155,6 +155,7 @@ public:
     HRESULT SetCharacterFlags(LONG count, const ULONG* flags) override;
     HRESULT put_Option74(SHORT option) override;
     HRESULT put_Option76(SHORT option) override;
+    HRESULT get_Option77(SHORT* option) override;
 
     HRESULT Reserved35() override { return E_NOTIMPL; }
     HRESULT Reserved36() override { return E_NOTIMPL; }
@@ -171,7 +172,6 @@ public:
     HRESULT Reserved62() override { return E_NOTIMPL; }
     HRESULT Reserved66() override { return E_NOTIMPL; }
     HRESULT Reserved75() override { return E_NOTIMPL; }
-    HRESULT Reserved77() override { return E_NOTIMPL; }
     HRESULT Reserved79() override { return E_NOTIMPL; }
 
     // IPersistStream

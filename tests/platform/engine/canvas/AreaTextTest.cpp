@@ -109,6 +109,24 @@ TEST_F(AreaTextTest, BelowAPathsBoundsTheTextMovesToTheNextPath) {
     EXPECT_EQ(Drawn(), VARIANT_TRUE);
 }
 
+TEST_F(AreaTextTest, PathsTurnedInOnePassAreSeenTurnedInTheNext) {
+    Set(u"ab", {rectangle.Get()}, VARIANT_FALSE);
+    ComPtr<IZKRTextPathEnum> paths;
+    ASSERT_EQ(canvas->GetTextPathEnum(0, 0, zoltZKRTextPathCells, paths.Put()), S_OK);
+    // A quarter turn about the origin: (x, y) -> (-y, x).
+    const Transformation2D turn(0, -1, 0, 1, 0, 0);
+    for (;;) {
+        ComPtr<IZKRPath> path;
+        if (paths->Next(path.Put(), nullptr) != S_OK)
+            break;
+        ASSERT_EQ(path->Transform(&turn), S_OK);
+    }
+    const std::vector<Cell> cells = ReadCells(paths.Get());
+    ASSERT_EQ(cells.size(), 2u);
+    ExpectRect(cells[0].bounds, -20, 0, -10, 6);  // (0, 10)-(6, 20) turned
+    ExpectRect(cells[1].bounds, -20, 6, -10, 12);
+}
+
 TEST_F(AreaTextTest, ANullTextOrAreaIsRefused) {
     text = ZKR::ReferenceFormattedText::Create();
     ComPtr<IZKRMultiPath> area;

@@ -84,6 +84,44 @@ TEST_F(BoxTextTest, HelloInABoxTakesCellsSixWideOnTheFirstBaseline) {
     EXPECT_EQ(Drawn(), VARIANT_TRUE);
 }
 
+TEST_F(BoxTextTest, EachPathKindGivesOutlinesOrCellsByCharacterIndex) {
+    ComPtr<ZKR::ReferenceFormattedText> text = Text(u"H i");
+    ASSERT_EQ(canvas->SetTextInBox(text.Get(), 100, 20, 0), S_OK);
+    struct Case {
+        LONG kind;
+        std::vector<double> values;  // outlines leave the blank out
+    } cases[] = {
+        {zoltZKRTextPathOutlines, {0, 2}},  {zoltZKRTextPathIntersect, {0, 2}},
+        {zoltZKRTextPathCoarse, {0, 1, 2}}, {zoltZKRTextPathHitTest, {0, 2}},
+        {zoltZKRTextPathCells, {0, 1, 2}},  {zoltZKRTextPathMultipartCells, {0, 1, 2}},
+    };
+    for (const Case& c : cases) {
+        ComPtr<IZKRTextPathEnum> paths;
+        ASSERT_EQ(canvas->GetTextPathEnum(0, 0, c.kind, paths.Put()), S_OK);
+        const std::vector<Cell> got = ReadCells(paths.Get());
+        ASSERT_EQ(got.size(), c.values.size()) << c.kind;
+        for (size_t i = 0; i < got.size(); ++i) {
+            EXPECT_EQ(got[i].value, c.values[i]) << c.kind;
+            // Every path lies in its character's cell on the baseline at 12.
+            const double x0 = 6.0 * c.values[i];
+            EXPECT_GE(got[i].bounds.xmin, x0 - 1e-9) << c.kind;
+            EXPECT_LE(got[i].bounds.xmax, x0 + 6 + 1e-9) << c.kind;
+            EXPECT_GE(got[i].bounds.ymin, 10 - 1e-9) << c.kind;
+            EXPECT_LE(got[i].bounds.ymax, 20 + 1e-9) << c.kind;
+        }
+        if (c.values.size() == 3) {
+            // Corner order: start and end on the descent line, then back
+            // along the ascent line.
+            ASSERT_GE(got[2].points.size(), 4u);
+            EXPECT_NEAR(got[2].points[0].x, 12, 1e-9);
+            EXPECT_NEAR(got[2].points[0].y, 10, 1e-9);
+            EXPECT_NEAR(got[2].points[1].x, 18, 1e-9);
+            EXPECT_NEAR(got[2].points[2].y, 20, 1e-9);
+            EXPECT_NEAR(got[2].points[3].x, 12, 1e-9);
+        }
+    }
+}
+
 TEST_F(BoxTextTest, AWrapBreaksBeforeTheWordCrossingTheRightSide) {
     // "ab" is 12 wide; " cd" would end at 30 > 25.
     ComPtr<ZKR::ReferenceFormattedText> text = Text(u"ab cd");

@@ -108,6 +108,58 @@ TEST_F(PathTextTest, ThePathIsMappedIntoDrawingSpaceFirst) {
     ExpectRect(cells[0].bounds, 100, -2, 106, 8);  // the text keeps its size
 }
 
+TEST_F(PathTextTest, MultipartTextStartsFiguresAndSkipsCharactersByTheirFlags) {
+    // Two figures: 30 along x, then from (100, 50) 30 up.
+    ComPtr<IZKRPath> parts = canvas_test::Polyline({{0, 0}, {30, 0}});
+    const Trelmar::DPoint up[] = {{100, 50}, {100, 80}};
+    parts->MoveTo(&up[0]);
+    parts->LineTo(&up[1]);
+    // "ab cd e": the space skipped, "c" starting the second figure, "e" a
+    // third one the path does not have.
+    const ULONG flags[] = {0x10, 0x10, 0x1000, 0x14, 0x10, 0x1000, 0x14};
+    struct Case {
+        SHORT multipart;
+        std::vector<double> values;
+        VARIANT_BOOL drawn;
+    } cases[] = {
+        {-1, {0, 1, 3, 4}, VARIANT_FALSE},
+        // Off: the flags are not read and all goes on the first figure,
+        // where "e" (36) lies past its end.
+        {0, {0, 1, 2, 3, 4}, VARIANT_FALSE},
+    };
+    for (const Case& c : cases) {
+        text = ZKR::ReferenceFormattedText::Create();
+        ComPtr<IZKRFont> font(ZKR::ReferenceFont::Create().Get());
+        font->put_Size(10);
+        text->SetPlainText(zolt::Bstr(u"ab cd e").Get(), font.Get(), nullptr, nullptr);
+        ASSERT_EQ(text->SetCharacterFlags(7, flags), S_OK);
+        ASSERT_EQ(text->put_Option76(c.multipart), S_OK);
+        ASSERT_EQ(canvas->SetTextOnPath(text.Get(), parts.Get(), nullptr, 0), S_OK);
+        const std::vector<Cell> cells = Cells();
+        ASSERT_EQ(cells.size(), c.values.size()) << c.multipart;
+        for (size_t i = 0; i < cells.size(); ++i)
+            EXPECT_EQ(cells[i].value, c.values[i]) << c.multipart << " " << i;
+        ExpectRect(cells[1].bounds, 6, -2, 12, 8);
+        if (c.multipart) {
+            // Arc length 0 and 6 of the upward figure, the ems up to the left.
+            ExpectRect(cells[2].bounds, 92, 50, 102, 56);
+            ExpectRect(cells[3].bounds, 92, 56, 102, 62);
+        } else {
+            ExpectRect(cells[3].bounds, 18, -2, 24, 8);
+        }
+        EXPECT_EQ(Drawn(), c.drawn);
+    }
+
+    // Without the character that misses its figure everything fits.
+    text = ZKR::ReferenceFormattedText::Create();
+    text->SetPlainText(zolt::Bstr(u"ab cd").Get(), nullptr, nullptr, nullptr);
+    ASSERT_EQ(text->SetCharacterFlags(5, flags), S_OK);
+    ASSERT_EQ(text->put_Option76(-1), S_OK);
+    ASSERT_EQ(canvas->SetTextOnPath(text.Get(), parts.Get(), nullptr, 0), S_OK);
+    EXPECT_EQ(Cells().size(), 4u);
+    EXPECT_EQ(Drawn(), VARIANT_TRUE);
+}
+
 TEST_F(PathTextTest, ANullTextOrPathIsRefused) {
     text = ZKR::ReferenceFormattedText::Create();
     EXPECT_EQ(canvas->SetTextOnPath(nullptr, corner.Get(), nullptr, 0), E_POINTER);

@@ -207,6 +207,10 @@ TEST_F(GlyphLayoutTest, CharacterFlagsMarkClusterStartsUntilSet) {
     ASSERT_EQ(text->put_Option76(-1), S_OK);
     EXPECT_EQ(text->Option74(), 3);
     EXPECT_EQ(text->MultipartOption(), -1);
+    SHORT multipart = 0;
+    ASSERT_EQ(text->get_Option77(&multipart), S_OK);
+    EXPECT_EQ(multipart, -1);
+    EXPECT_EQ(text->get_Option77(nullptr), E_POINTER);
 }
 
 }  // namespace
