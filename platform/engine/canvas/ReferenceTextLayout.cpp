@@ -221,6 +221,7 @@ struct BoxLine {
     double width = 0.0;
     double lineHeight = 0.0;
     LONG alignment = 0;
+    double leading = 0.0;  // its paragraph's, added to the pitch below it
 };
 
 // In record space the glyph matrix's x scale is the em across.
@@ -237,8 +238,8 @@ std::vector<BoxLine> BoxLines(std::u16string_view characters,
                               bool wrap) {
     std::vector<BoxLine> lines;
     for (const TextLines::Line& paragraph : TextLines::Split(characters)) {
-        const LONG alignment = LookAt(text, static_cast<LONG>(paragraph.start)).alignment;
-        BoxLine line{{}, 0.0, 0.0, alignment};
+        const ParagraphLook look = LookAt(text, static_cast<LONG>(paragraph.start));
+        BoxLine line{{}, 0.0, 0.0, look.alignment, look.leading};
         // An empty paragraph still takes the height of its break.
         const size_t heightOf = std::min(paragraph.start, records.size() - 1);
         if (!records.empty())
@@ -261,7 +262,7 @@ std::vector<BoxLine> BoxLines(std::u16string_view characters,
             if (wrap && !line.characters.empty() &&
                 line.width + blankWidth + wordWidth > widthOf(lines.size()) + 1e-9) {
                 lines.push_back(std::move(line));
-                line = BoxLine{{}, 0.0, 0.0, alignment};
+                line = BoxLine{{}, 0.0, 0.0, look.alignment, look.leading};
                 blanks.clear();
                 blankWidth = 0.0;
             }
@@ -309,7 +310,7 @@ void LayOutBox(const TextSetup& setup, std::u16string_view characters,
     const ParagraphLook first = LookAt(setup.text, 0);
     double block = 0.0;
     for (size_t l = 0; l < lines.size(); ++l)
-        block += lines[l].lineHeight + (l + 1 < lines.size() ? first.leading : 0.0);
+        block += lines[l].lineHeight + (l + 1 < lines.size() ? lines[l].leading : 0.0);
     double top = setup.height;
     if (first.vertical == 1)
         top -= (setup.height - block) / 2.0;
@@ -346,7 +347,7 @@ void LayOutBox(const TextSetup& setup, std::u16string_view characters,
             }
             x += Advance(r);
         }
-        top -= line.lineHeight + first.leading;
+        top -= line.lineHeight + line.leading;
     }
     // Characters of no line (breaks, blanks at wrap breaks) need no cell.
     *fits = placedCount == wanted;

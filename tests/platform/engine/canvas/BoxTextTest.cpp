@@ -172,6 +172,19 @@ TEST_F(BoxTextTest, ParagraphsStartLinesOnePitchApart) {
     ExpectRect(cells[0].bounds, 0, 30, 6, 40);
     ExpectRect(cells[2].bounds, 0, 15, 6, 25);  // baseline 32 - 15
     EXPECT_EQ(Drawn(), VARIANT_TRUE);
+
+    // Each paragraph's leading sets the pitch below its lines: 5 after
+    // "ab", none after "cd".
+    text = Text(u"ab\ncd\nef", 0, 0, 5);
+    ComPtr<ZKR::ReferenceParagraphFormat> tight = ZKR::ReferenceParagraphFormat::Create();
+    tight->SetLeading(0, 0);
+    ASSERT_EQ(text->SetParagraphFormat12(3, tight.Get()), S_OK);
+    ASSERT_EQ(canvas->SetTextInBox(text.Get(), 30, 50, 0), S_OK);
+    const std::vector<Cell> three = Cells();
+    ASSERT_EQ(three.size(), 6u);
+    ExpectRect(three[0].bounds, 0, 40, 6, 50);
+    ExpectRect(three[2].bounds, 0, 25, 6, 35);
+    ExpectRect(three[4].bounds, 0, 15, 6, 25);
 }
 
 TEST_F(BoxTextTest, OverflowIsReportedAndASetAnswerOverridesIt) {
