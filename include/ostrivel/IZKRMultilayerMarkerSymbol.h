@@ -7,6 +7,7 @@
 #include "engine/color/ColorInterfaces.h"
 #include "ostrivel/Collections.h"
 #include "ostrivel/IZKRBasicMarkerSymbol.h"
+#include "ostrivel/IZKRClippedPaintingOpGroup.h"
 
 struct IZKRMultilayerMarkerSymbol : IZKRBasicMarkerSymbol {
     virtual HRESULT get_Collection(IZKRMarkerSymbolCollection** layers) = 0;  // 43
@@ -23,3 +24,23 @@ struct IZKRMultilayerMarkerSymbol : IZKRBasicMarkerSymbol {
 };
 ZOLT_DECLARE_IID(IZKRMultilayerMarkerSymbol, "87CC312D-DC5D-4C74-A6B7-82173E6A2FD0",
                  IZKRBasicMarkerSymbol);
+
+namespace Ostrivel {
+
+// For native in-process callers; no result codes. Graphics and the drawing
+// code ask it about the halo and the clipping layers.
+struct ICPPZKRMultilayerMarkerSymbol : IUnknown {
+    // The first enabled layer whose halo is complex; -1 when there is none.
+    virtual LONG GetComplexHaloLayerIndex() = 0;  // 3
+    // Halo size > 0 and a halo colour set.
+    virtual bool HasSimpleHalo() = 0;         // 4
+    virtual void SetHaloPass(LONG pass) = 0;  // 5
+    // With a reference added.
+    virtual IZKRMarkerSymbolCollection* GetClippingCollection() = 0;  // 6
+    // -1 (0xFFFFFFFF): no clipping.
+    virtual void SetClippingType(zoltZKRSymbolClippingType type) = 0;  // 7
+    virtual zoltZKRSymbolClippingType GetClippingType() = 0;           // 8
+};
+
+}  // namespace Ostrivel
+ZOLT_DECLARE_IID(Ostrivel::ICPPZKRMultilayerMarkerSymbol, "8D00E05F-0DFF-4589-B92C-C5BBCC47D6E7");
