@@ -1,6 +1,7 @@
 #include "tagtext/ZKRTagTextConverterAB.h"
 
 #include "engine/ClassFactory.h"
+#include "qoncore/Assert.h"
 #include "tagtext/AttributeNames.h"
 #include "tagtext/OpenTag.h"
 #include "tagtext/TagTextConvert.h"
@@ -166,6 +167,38 @@ void ZKRTagTextConverterAB::PopTag() noexcept {
 void ZKRTagTextConverterAB::ClearTagStack() noexcept {
     while (m_tagStackPosition > 0)
         PopTag();
+}
+
+HRESULT ZKRTagTextConverterAB::ApplyTextCharacterstics(const OLECHAR* text, ParseParam& param) {
+    // The root element is open throughout the walk.
+    if (m_tagStackPosition == 0)
+        ZOLT_REPORT("m_tagStackPosition > 0");
+    tagtext::RunFormat format;
+    for (uint32_t i = 0; i < m_tagStackPosition; ++i)
+        tagtext::FoldTag(*m_tagStack[i].tag, format, param);
+    return tagtext::ApplyRunFormat(format, CurrentRunTarget(), text, param);
+}
+
+void ZKRTagTextConverterAB::SetRunTarget(const tagtext::RunTarget& target) {
+    m_ipFormattedText = target.text;
+    m_pFont = target.font;
+    m_pTextDraw = target.textDraw;
+    m_ipDefaultTextDraw = target.defaultTextDraw;
+    m_nTextPosition = target.position;
+    m_nTextLength = target.textLength;
+    m_bAtParagraphStart = target.atParagraphStart ? 1 : 0;
+}
+
+tagtext::RunTarget ZKRTagTextConverterAB::CurrentRunTarget() const noexcept {
+    tagtext::RunTarget target;
+    target.text = m_ipFormattedText.Get();
+    target.font = m_pFont;
+    target.textDraw = m_pTextDraw;
+    target.defaultTextDraw = m_ipDefaultTextDraw.Get();
+    target.position = m_nTextPosition;
+    target.textLength = m_nTextLength;
+    target.atParagraphStart = m_bAtParagraphStart != 0;
+    return target;
 }
 
 HRESULT ZKRTagTextConverterAB::ParseMarkup(BSTR text) {

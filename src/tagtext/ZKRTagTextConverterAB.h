@@ -16,6 +16,7 @@
 #include "ostrivel/IZKRTagTextConverter.h"
 #include "ostrivel/IZKRTextDraw.h"
 #include "qoncore/BString.h"
+#include "tagtext/CharacterFormat.h"
 #include "tagtext/Tag.h"
 #include "xmldom/XMLDOM.h"
 
@@ -48,6 +49,14 @@ public:
     // nothing for a null node. An allocation failure leaves as an exception
     // with the stack as it was.
     void OpenTag(IXMLDOMNode* element);
+    using ParseParam = ZKR::tagtext::ParseParam;
+    // Folds the open tags into the run of the text node `text` (may be null)
+    // at m_nTextPosition and applies it to the formatted text; S_OK, or the
+    // code of the step that failed with the flags left raised.
+    HRESULT ApplyTextCharacterstics(const OLECHAR* text, ParseParam& param);
+    // Test seam: the state a conversion gives the run of a text node.
+    void SetRunTarget(const ZKR::tagtext::RunTarget& target);
+
     // Convert sets these per conversion; the opening reads them.
     void SetTextLinks(bool on) noexcept { m_bTextLinks = on ? 1 : 0; }
     uint32_t ListCount() const noexcept { return m_nListCount; }
@@ -85,6 +94,8 @@ private:
         alignas(std::max_align_t) unsigned char bytes[kLargestTagSize];
         TagBase* tag = nullptr;
     };
+
+    ZKR::tagtext::RunTarget CurrentRunTarget() const noexcept;
 
     // Convert's generation steps (TagTextConvert.h).
     HRESULT ParseMarkup(BSTR text);

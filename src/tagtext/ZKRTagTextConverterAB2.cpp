@@ -6,6 +6,7 @@
 #include <xercesc/util/XMLUni.hpp>
 
 #include "com/StringConversion.h"
+#include "qoncore/Assert.h"
 #include "qoncore/CaseFolding.h"
 #include "qoncore/Variant.h"
 #include "tagtext/AttributeNames.h"
@@ -177,6 +178,39 @@ HRESULT ZKRTagTextConverterAB2::ParseTaggedText(BSTR text) {
     } catch (...) {
         return E_FAIL;
     }
+}
+
+HRESULT ZKRTagTextConverterAB2::ApplyTextCharacterstics(const OLECHAR* text, ParseParam& param) {
+    // The root element is open throughout the walk.
+    if (m_arrTag.empty())
+        ZOLT_REPORT("!m_arrTag.empty()");
+    ZKR::tagtext::RunFormat format;
+    for (ZKR::TagBase* tag : m_arrTag)
+        if (tag != nullptr)
+            ZKR::tagtext::FoldTag(*tag, format, param);
+    return ZKR::tagtext::ApplyRunFormat(format, CurrentRunTarget(), text, param);
+}
+
+void ZKRTagTextConverterAB2::SetRunTarget(const ZKR::tagtext::RunTarget& target) {
+    m_ipFormattedText = target.text;
+    m_pFont = target.font;
+    m_pTextDraw = target.textDraw;
+    m_ipDefaultTextDraw = target.defaultTextDraw;
+    m_nTextPosition = target.position;
+    m_nTextLength = target.textLength;
+    m_bAtParagraphStart = target.atParagraphStart ? 1 : 0;
+}
+
+ZKR::tagtext::RunTarget ZKRTagTextConverterAB2::CurrentRunTarget() const noexcept {
+    ZKR::tagtext::RunTarget target;
+    target.text = m_ipFormattedText.Get();
+    target.font = m_pFont;
+    target.textDraw = m_pTextDraw;
+    target.defaultTextDraw = m_ipDefaultTextDraw.Get();
+    target.position = m_nTextPosition;
+    target.textLength = m_nTextLength;
+    target.atParagraphStart = m_bAtParagraphStart != 0;
+    return target;
 }
 
 HRESULT ZKRTagTextConverterAB2::ParseMarkup(BSTR text) {

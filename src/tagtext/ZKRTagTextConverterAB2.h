@@ -18,6 +18,7 @@
 #include "ostrivel/ClassIds.h"
 #include "ostrivel/IZKRTagTextConverter.h"
 #include "ostrivel/IZKRTextDraw.h"
+#include "tagtext/CharacterFormat.h"
 #include "tagtext/Tag.h"
 #include "xmldom/SafeDOMParser.h"
 
@@ -80,6 +81,14 @@ public:
     // node. An allocation failure leaves as an exception with the stack as
     // it was.
     void OpenTag(const xercesc::DOMNode* element);
+    using ParseParam = ZKR::tagtext::ParseParam;
+    // Folds the open tags into the run of the text node `text` (may be null)
+    // at m_nTextPosition and applies it to the formatted text; S_OK, or the
+    // code of the step that failed with the flags left raised.
+    HRESULT ApplyTextCharacterstics(const OLECHAR* text, ParseParam& param);
+    // Test seam: the state a conversion gives the run of a text node.
+    void SetRunTarget(const ZKR::tagtext::RunTarget& target);
+
     // Convert sets these per conversion; the opening reads them.
     void SetTextLinks(bool on) noexcept { m_bTextLinks = on ? 1 : 0; }
     uint32_t ListCount() const noexcept { return m_nListCount; }
@@ -101,6 +110,8 @@ private:
     friend HRESULT ZKR::tagtext::RunConvert(Converter&, BSTR, IZKRFont*, IZKRParagraphFormat*,
                                             IZKRTextDraw*, zoltZKRBlockProgression, LONG, SHORT,
                                             IZKRFormattedText**);
+
+    ZKR::tagtext::RunTarget CurrentRunTarget() const noexcept;
 
     // Convert's generation steps (TagTextConvert.h).
     HRESULT ParseMarkup(BSTR text);
