@@ -36,12 +36,8 @@
 #include "markers/ZKRMarkerSymbolInterface.h"
 #include "ostrivel/IZKRVisitor.h"
 
-// The marker transformations answer IZKRMarkerTransformation as bases of a
-// marker class.
-template <>
-struct zolt::InterfacesOf<ZKR::ZKRMarkerTransformationBase> {
-    using type = TypeList<IZKRMarkerTransformation>;
-};
+// The marker transformation answers IZKRMarkerTransformation as a base of a
+// marker class (the transformation base does so in its own header).
 template <>
 struct zolt::InterfacesOf<ZKR::ZKRMarkerTransformation> {
     using type = TypeList<IZKRMarkerTransformation>;

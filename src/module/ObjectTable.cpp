@@ -41,6 +41,7 @@
 #include "snapping/ZKRSnapTangentData.h"
 #include "tagtext/ZKRTagTextConverterAB.h"
 #include "tagtext/ZKRTagTextConverterRB.h"
+#include "text/ZKRTextPainter.h"
 
 #define ZOLT_FACTORY(Class) &MakeClassFactory<Class>
 #define ZOLT_NOT_BUILT nullptr
@@ -90,7 +91,7 @@ const ClassRecord kClassRecords[kModuleClassCount] = {
     {&CLSID_ZKRMarkerSymbol, u"ZKRMarkerSymbol", ThreadingBoth, Aggregation::Accepted, {&CATID_ZKRSymbols, &CATID_ZKRMarkerSymbols}, ZOLT_FACTORY(ZKR::ZKRMarkerSymbol)},  // 35
     {&CLSID_ZKRCharacterMarkerSymbol, u"ZKRCharacterMarkerSymbol", ThreadingBoth, Aggregation::Accepted, {&CATID_ZKRSymbols, &CATID_ZKRMarkerSymbols}, ZOLT_NOT_BUILT},  // 36
     {&CLSID_ZKRSimpleMarkerSymbol, u"ZKRSimpleMarkerSymbol", ThreadingBoth, Aggregation::Accepted, {&CATID_ZKRSymbols, &CATID_ZKRMarkerSymbols}, ZOLT_FACTORY(ZKR::ZKRSimpleMarkerSymbol)},  // 37
-    {&CLSID_ZKRTextPainter, u"ZKRTextPainter", ThreadingBoth, Aggregation::Refused, {}, ZOLT_NOT_BUILT},  // 38
+    {&CLSID_ZKRTextPainter, u"ZKRTextPainter", ThreadingBoth, Aggregation::Refused, {}, ZOLT_FACTORY(ZKR::ZKRTextPainter)},  // 38
     {&CLSID_ZKRSnapSystem2D, u"ZKRSnapSystem2D", ThreadingApartment, Aggregation::Accepted, {}, ZOLT_FACTORY(ZKR::ZKRSnapSystem2D)},  // 39
     {&CLSID_ZKRSnapResult, u"ZKRSnapResult", ThreadingApartment, Aggregation::Accepted, {}, ZOLT_FACTORY(ZKR::ZKRSnapResult)},  // 40
     {&CLSID_ZKRSnapIntersectionData, u"ZKRSnapIntersectionData", ThreadingApartment, Aggregation::Accepted, {}, ZOLT_FACTORY(ZKR::ZKRSnapIntersectionData)},  // 41

@@ -3,6 +3,7 @@
 // classes derive from it and supply the frame, the size and the anchor.
 #pragma once
 
+#include "base/InterfaceList.h"
 #include "ostrivel/MarkerTransformation.h"
 #include "trelmar/Transformation2D.h"
 
@@ -119,3 +120,10 @@ protected:
 };
 
 }  // namespace ZKR
+
+// A class that lists the transformation base among its bases answers
+// IZKRMarkerTransformation through it.
+template <>
+struct zolt::InterfacesOf<ZKR::ZKRMarkerTransformationBase> {
+    using type = TypeList<IZKRMarkerTransformation>;
+};

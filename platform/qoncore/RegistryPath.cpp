@@ -1,4 +1,4 @@
-#include "module/RegistryPath.h"
+#include "qoncore/RegistryPath.h"
 
 #include <string>
 

@@ -1,0 +1,275 @@
+// The text painter (object-table record 38): a plain or tagged text and
+// everything that decides how it looks (text formatting, offsets and
+// rotation, halo, glyph shadow, background, area-text columns, layout
+// switches). It realises the text into the engine's formatted text on
+// demand, lays it out on a geometry, draws it and answers queries with the
+// same layout.
+//
+// Its own offsets and rotation (IZKRTextPainter) are apart from those of
+// its marker transformation, which are neither persisted nor copied and
+// enter only the frame-based computations.
+//
+// Stream block (version 8; ZKRTextPainterPersist.cpp): i16 version; text
+// formatting (object); u32 text length n with its NUL; u32 length check
+// when n > 16384; n UTF-16 units; f64 OffsetX, OffsetY; glyph shadow colour
+// (object); f64 shadow offsets x, y; f64 halo size; f64 flip angle; f64
+// rotation; background (object); halo symbol (object); 5 x u8 switches
+// (glyphs as geometry, wrap, extrapolate curve baselines, plain text,
+// layout option); i32 area count; f64 column gap; f64 area inset; u8 area
+// flag; f64 geometry rotation; u8 own rotation; u32 text part count m;
+// m x u32 parts; i32 layout flags; from version 2 u8 show overflow marker
+// (ShowLinkIcons); 3 u8 font fallback; 4 u8 PainterFlagC; 5 4 x u8
+// PainterFlagB, TextDrawn, PainterFlagA, EnableTextLinks; 6 u8 canvas text
+// option; 8 u32 painter mode.
+#pragma once
+
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+#include "base/Implements.h"
+#include "com/ComPtr.h"
+#include "core/transform/ZKRMarkerTransformationBase.h"
+#include "engine/color/ColorInterfaces.h"
+#include "engine/effects/IZKRBufferEffect.h"
+#include "engine/persist/ZKRClone.h"
+#include "engine/persist/ZKRFTMarshaller.h"
+#include "ostrivel/ClassIds.h"
+#include "ostrivel/IZKRPaintSymbol.h"
+#include "ostrivel/IZKRTextDraw.h"
+#include "ostrivel/IZKRTextPainter.h"
+#include "ostrivel/IZKRVisitor.h"
+#include "symbols/LabelTextMapper.h"
+#include "text/ZKRTextPainterWrapper.h"
+#include "trelmar/FastArray.h"
+
+namespace ZKR {
+
+class ZKRTextPainter : public zolt::Implements<ZKRTextPainter, ZKRClone, ZKRFTMarshaller,
+                                               ZKRMarkerTransformationBase, ZKRTextPainterWrapper,
+                                               IZKRAreaTextPainter, IZKRVisitable> {
+public:
+    ZOLT_CLASS_IDENTITY(ZKRTextPainter)
+
+    // Parser kinds: how the text is read.
+    static constexpr uint32_t c_PlainText = 0;
+    static constexpr uint32_t c_TaggedText = 2;
+
+    using TextBuffer = Trelmar::FastArray<OLECHAR, 128>;
+
+    explicit ZKRTextPainter(IUnknown* outer = nullptr);
+    ~ZKRTextPainter() override;
+
+    // The result of the first construction step that failed, else S_OK.
+    HRESULT PostConstructionCheck() const { return m_constructionResult; }
+
+    // --- IZKRTextPainter ---
+    HRESULT put_Text(BSTR text, SHORT plainText) override;
+    HRESULT get_Text(BSTR* text) override;
+    HRESULT get_SimplifiedText(BSTR* text) override;
+    HRESULT SetTextFormatting(IZKRTextFormatting* formatting) override;
+    HRESULT GetTextFormatting(IZKRTextFormatting** copy) override;
+    HRESULT putref_TextFormatting(IZKRTextFormatting* pTextFormatting) override;
+    HRESULT get_TextFormatting(IZKRTextFormatting** formatting) override;
+    HRESULT ResetFormattedText() override;
+    HRESULT put_Wrap(SHORT wrap) override;
+    HRESULT get_Wrap(SHORT* wrap) override;
+    HRESULT put_DrawGlyphsAsGeometry(SHORT value) override;
+    HRESULT get_DrawGlyphsAsGeometry(SHORT* value) override;
+    HRESULT put_ExtrapolateCurveBaselines(SHORT value) override;
+    HRESULT get_ExtrapolateCurveBaselines(SHORT* value) override;
+    HRESULT putref_GlyphShadowColor(IZKRColor* color) override;
+    HRESULT get_GlyphShadowColor(IZKRColor** ppColor) override;
+    HRESULT put_GlyphShadowOffsetX(double offset) override;
+    HRESULT get_GlyphShadowOffsetX(double* pValue) override;
+    HRESULT put_GlyphShadowOffsetY(double offset) override;
+    HRESULT get_GlyphShadowOffsetY(double* pValue) override;
+    HRESULT put_HaloSize(double size) override;
+    HRESULT get_HaloSize(double* pValue) override;
+    HRESULT putref_HaloSymbol(IZKRPaintSymbol* symbol) override;
+    HRESULT get_HaloSymbol(IZKRPaintSymbol** symbol) override;
+    HRESULT put_FlipAngle(double angle) override;
+    HRESULT get_FlipAngle(double* pValue) override;
+    HRESULT get_Background(IZKRBackground** background) override;
+    HRESULT putref_Background(IZKRBackground* background) override;
+    HRESULT put_LayoutOption(SHORT option) override;
+    HRESULT get_LayoutOption(SHORT* option) override;
+    HRESULT Draw(IZKRCanvas* canvas, IGeometry* geometry) override;
+    HRESULT DrawZKRGeometry(IZKRCanvas* canvas, IZKRGeometry* geometry,
+                            zoltGeometryType type) override;
+    HRESULT ConvertGeometry(IZKREngine* engine, IGeometry* geometry, IZKRGeometry** converted,
+                            zoltGeometryType* type) override;
+    HRESULT DrawZKRGeometryEx(IZKRCanvas* canvas, IZKRGeometry* geometry,
+                              zoltGeometryType type) override;
+    HRESULT Duplicate(IZKRTextPainter** copy) override;
+    HRESULT QueryInflateCoefs(double* factor, double* pValue) override;
+    HRESULT get_IsEmpty(SHORT* pbEmpty) override;
+    HRESULT QueryModifiedGSFlags(LONG* pGraphicStateMask) override;
+    HRESULT HasClipping(SHORT* pbYesNo) override;
+    HRESULT QueryDefaultBounds(IZKRCanvas* canvas, IZKRGeometry* geometry, zoltGeometryType type,
+                               LONG boundsType, Trelmar::DRect* bounds) override;
+    HRESULT QueryBounds(IZKRCanvas* canvas, IZKRGeometry* geometry, zoltGeometryType type,
+                        zoltZKRBoundsType boundsType, Trelmar::DRect* bounds) override;
+    HRESULT QueryAreaFitFactor(IZKRCanvas* canvas, IZKRGeometry* geometry, zoltGeometryType type,
+                               double* factor) override;
+    HRESULT QueryOutline(IZKRMultiPath* outline, IZKRCanvas* canvas, IZKRGeometry* geometry,
+                         zoltGeometryType type, Trelmar::Transformation2D* transform) override;
+    HRESULT HitTest(Trelmar::DPoint* point, double tolerance, IZKRCanvas* canvas,
+                    IZKRGeometry* geometry, zoltGeometryType type, SHORT* pbHit) override;
+    HRESULT IsIntersecting(IFiguronWrapper* test, double tolerance, IZKRCanvas* canvas,
+                           IZKRGeometry* geometry, zoltGeometryType type, SHORT option,
+                           SHORT* pbResult) override;
+    HRESULT putref_FormattedText(IZKRFormattedText* pFormattedText) override;
+    HRESULT get_FormattedText(IZKRFormattedText** formattedText) override;
+    HRESULT GetTextPathEnum(IZKRCanvas* canvas, IZKRGeometry* geometry, zoltGeometryType type,
+                            zoltZKRTextPathEnumOpts options, SHORT* pbComplete,
+                            IZKRTextPathEnum** paths) override;
+    HRESULT QueryBoundary(IZKRCanvas* canvas, IZKRGeometry* geometry, zoltGeometryType type,
+                          SHORT decorations, IZKRMultiPath** boundary) override;
+    HRESULT put_ShowLinkIcons(SHORT value) override;
+    HRESULT get_ShowLinkIcons(SHORT* value) override;
+    HRESULT QueryTextObject(IZKRCanvas* canvas, IZKRGeometry* geometry, zoltGeometryType type,
+                            Trelmar::DRect* bounds, Trelmar::DPoint* anchor,
+                            double* angle) override;
+    HRESULT QueryMultiPartBounds(IZKRCanvas* canvas, IZKRGeometry* geometry, zoltGeometryType type,
+                                 IZKRMultiPath** bounds) override;
+    HRESULT QueryMultiPartTextPaths(IZKRCanvas* canvas, IZKRGeometry* geometry,
+                                    zoltGeometryType type, IZKRMultiPath** paths) override;
+    HRESULT put_FontFallback(SHORT value) override;
+    HRESULT get_FontFallback(SHORT* value) override;
+    HRESULT put_PainterFlagA(SHORT value) override;
+    HRESULT get_PainterFlagA(SHORT* value) override;
+    HRESULT get_TextDrawn(SHORT* value) override;
+    HRESULT put_PainterFlagB(SHORT value) override;
+    HRESULT get_PainterFlagB(SHORT* value) override;
+    HRESULT put_PainterFlagC(SHORT value) override;
+    HRESULT get_PainterFlagC(SHORT* value) override;
+    HRESULT put_EnableTextLinks(SHORT value) override;
+    HRESULT get_EnableTextLinks(SHORT* value) override;
+    HRESULT QueryLinkBoundaries(IZKRCanvas* canvas, IZKRGeometry* geometry, zoltGeometryType type,
+                                IZKRMultiPath** boundaries, IZKRMultiPath** lines,
+                                SAFEARRAY** targets) override;
+    HRESULT put_CanvasTextOption(SHORT value) override;
+    HRESULT get_CanvasTextOption(SHORT* value) override;
+    HRESULT put_PainterMode(LONG mode) override;
+    HRESULT get_PainterMode(LONG* mode) override;
+
+    // --- IZKRAreaTextPainter ---
+    HRESULT put_AreaValue1(double inset) override;
+    HRESULT get_AreaValue1(double* inset) override;
+    HRESULT put_AreaCount(LONG count) override;
+    HRESULT get_AreaCount(LONG* count) override;
+    HRESULT put_AreaValue2(double gap) override;
+    HRESULT get_AreaValue2(double* gap) override;
+    HRESULT put_AreaFlag(VARIANT_BOOL value) override;
+    HRESULT get_AreaFlag(VARIANT_BOOL* value) override;
+
+    // --- IZKRMarkerTransformation: the frame is the text's extent ---
+    HRESULT QueryFrame(Trelmar::DRect* pFrame) override;
+    HRESULT AssignFrame(Trelmar::DRect* pFrame, short keepAspect) override;
+    HRESULT RecalculateFrame() override;
+    HRESULT ResetFrame() override;
+    HRESULT SetAnchorPoint(Trelmar::DPoint* pPoint, zoltZKRUnits units) override;
+    HRESULT GetAnchorPoint(Trelmar::DPoint* pPoint, zoltZKRUnits* pUnits) override;
+    HRESULT put_Height(double height) override;
+    HRESULT get_Height(double* pValue) override;
+    HRESULT put_Width(double width) override;
+    HRESULT get_Width(double* pValue) override;
+    HRESULT InternalQueryFrame(Trelmar::DRect* frame) override;
+    HRESULT QuerySizeForFrame(const Trelmar::DRect* frame, double* width, double* height) override;
+    HRESULT GetAnchorPointImpl(const Trelmar::DRect* frame, Trelmar::DPoint* anchor,
+                               zoltZKRUnits* units) override;
+
+    // --- IZKRVisitable ---
+    HRESULT Accept(IZKRVisitor* visitor, short* pbStop) override;
+
+    // --- IPersistStream ---
+    HRESULT GetClassID(CLSID* pClassID) override;
+    HRESULT Load(IStream* stream) override;
+    HRESULT Save(IStream* stream, BOOL clearDirty) override;
+
+    // --- predicates of drawing and the queries ---
+    // Halo size > 0, a halo symbol, and the symbol visible.
+    bool HasHalo();
+    // Shadow offsets not both 0 (NaN is not 0) and a shadow colour.
+    bool HasGlyphShadow() const;
+
+    // --- tag conversion front ---
+    // Sets the parser kind from the text: tagged only when not plain, longer
+    // than six characters and containing "</".
+    void DetectParserKind(bool plain);
+    // A new formatted text converted from tagged text; null for plain text
+    // or when the conversion fails.
+    ComPtr<IZKRFormattedText> ConvertTags();
+    // The effective horizontal paragraph alignment (0 when nothing says).
+    LONG GetParagraphAlignment();
+
+    // --- what the layout and its tests read ---
+    uint32_t ParserKind() const { return m_parserKind; }
+    bool IsExtentModified() const { return m_bExtentModified != 0; }
+    const TextBuffer& Text() const { return m_text; }
+    IZKRFormattedText* FormattedText() const { return m_ipFormattedText.Get(); }
+
+private:
+    // Realises the text into the formatted text with the layout flags and
+    // text parts given.
+    HRESULT RealizeText(LONG layoutFlags, const LabelTextMapper::TextParts* parts);
+
+    // The text becomes `count` units of `units` followed by a NUL; false
+    // when memory runs out (the text is then unchanged).
+    static bool AssignText(TextBuffer* target, const OLECHAR* units, size_t count);
+    // The number of characters before the NUL.
+    size_t TextLength() const { return m_text.Count() > 0 ? m_text.Count() - 1 : 0; }
+    bool TextContains(const char16_t* what) const;
+    void DropFormattedText() { m_ipFormattedText = nullptr; }
+    void MarkStale() { m_bExtentModified = 1; }
+
+    HRESULT LoadBlock(IStream* stream, int16_t version);
+
+    ComPtr<IZKRBackground> m_ipBackground;
+    ComPtr<IZKRFormattedText> m_ipFormattedText;
+    ComPtr<IZKRTextFormatting> m_ipTextFormatting;
+    TextBuffer m_text;
+    TextBuffer m_SimplifiedTextString;
+    ComPtr<IZKRColor> m_ipGlyphShadowColor;
+    ComPtr<IZKRPaintSymbol> m_ipHaloSymbol;
+    ComPtr<IZKRBufferEffect> m_ipHaloBufferEffect;
+    double m_glyphShadowOffsetX = 0.0;
+    double m_glyphShadowOffsetY = 0.0;
+    double m_haloSize = 0.0;  // never negative
+    double m_flipAngle = 0.0;
+    uint8_t m_bDrawGlyphsAsGeometry = 0;
+    uint8_t m_bWrap = 0;
+    uint8_t m_bExtrapolateCurveBaselines = 0;
+    uint8_t m_bPlainText = 0;
+    uint8_t m_bLegacyLayout = 0;  // LayoutOption
+    uint32_t m_parserKind = c_PlainText;
+    Trelmar::DRect m_extent;  // four NaN while unset
+    double m_metric1 = std::numeric_limits<double>::quiet_NaN();
+    double m_metric2 = std::numeric_limits<double>::quiet_NaN();
+    uint8_t m_bExtentModified = 1;
+    uint8_t m_bFirstLineShift = 0;
+    LONG m_realizedLayoutFlags = -1;
+    uint8_t m_bExternalText = 0;
+    LONG m_areaCount = 1;        // never below 1
+    double m_areaValue2 = 12.0;  // column gap, never negative
+    double m_areaValue1 = 0.0;   // area inset, never negative
+    uint8_t m_bAreaFlag = 0;
+    uint8_t m_bShowOverflowMarker = 0;  // ShowLinkIcons
+    uint8_t m_bPainterFlagC = 1;
+    LabelTextMapper::TextParts m_textParts;
+    uint32_t m_layoutFlags = 0;
+    double m_geometryRotation = 0.0;
+    uint8_t m_bOwnRotation = 1;
+    SHORT m_fontFallback = 0;
+    SHORT m_painterFlagB = 0;
+    SHORT m_enableTextLinks = 0;
+    SHORT m_canvasTextOption = 0;
+    uint8_t m_bPainterFlagA = 0;
+    SHORT m_textDrawn = 0;
+    uint32_t m_painterMode = 1;
+    std::vector<double> m_fitList;
+    HRESULT m_constructionResult = S_OK;
+};
+
+}  // namespace ZKR

@@ -1,0 +1,144 @@
+// The text painter's operations that lay its text out: realisation, the
+// text's frame and anchor, drawing and the geometric queries. They answer
+// E_NOTIMPL until the layout is in place.
+#include "qoncore/Assert.h"
+#include "text/ZKRTextPainter.h"
+
+namespace ZKR {
+
+HRESULT ZKRTextPainter::RealizeText(LONG layoutFlags, const LabelTextMapper::TextParts* parts) {
+    (void)layoutFlags;
+    (void)parts;
+    return E_NOTIMPL;
+}
+
+HRESULT ZKRTextPainter::QueryInflateCoefs(double* factor, double* pValue) {
+    (void)factor;
+    (void)pValue;
+    return E_NOTIMPL;
+}
+
+HRESULT ZKRTextPainter::QueryFrame(Trelmar::DRect* pFrame) {
+    (void)pFrame;
+    return E_NOTIMPL;
+}
+
+HRESULT ZKRTextPainter::GetAnchorPoint(Trelmar::DPoint* pPoint, zoltZKRUnits* pUnits) {
+    (void)pPoint;
+    (void)pUnits;
+    return E_NOTIMPL;
+}
+
+HRESULT ZKRTextPainter::get_Height(double* pValue) {
+    (void)pValue;
+    return E_NOTIMPL;
+}
+
+HRESULT ZKRTextPainter::get_Width(double* pValue) {
+    (void)pValue;
+    return E_NOTIMPL;
+}
+
+HRESULT ZKRTextPainter::InternalQueryFrame(Trelmar::DRect* frame) {
+    (void)frame;
+    return E_NOTIMPL;
+}
+
+HRESULT ZKRTextPainter::QuerySizeForFrame(const Trelmar::DRect* frame, double* width,
+                                          double* height) {
+    (void)frame;
+    (void)width;
+    (void)height;
+    return E_NOTIMPL;
+}
+
+HRESULT ZKRTextPainter::GetAnchorPointImpl(const Trelmar::DRect* frame, Trelmar::DPoint* anchor,
+                                           zoltZKRUnits* units) {
+    (void)frame;
+    (void)anchor;
+    (void)units;
+    return E_NOTIMPL;
+}
+
+HRESULT ZKRTextPainter::Draw(IZKRCanvas*, IGeometry*) {
+    return E_NOTIMPL;
+}
+
+HRESULT ZKRTextPainter::DrawZKRGeometry(IZKRCanvas*, IZKRGeometry*, zoltGeometryType) {
+    return E_NOTIMPL;
+}
+
+HRESULT ZKRTextPainter::ConvertGeometry(IZKREngine*, IGeometry*, IZKRGeometry** converted,
+                                        zoltGeometryType*) {
+    if (converted)
+        *converted = nullptr;
+    return E_NOTIMPL;
+}
+
+HRESULT ZKRTextPainter::DrawZKRGeometryEx(IZKRCanvas*, IZKRGeometry*, zoltGeometryType) {
+    return E_NOTIMPL;
+}
+
+HRESULT ZKRTextPainter::QueryDefaultBounds(IZKRCanvas* canvas, IZKRGeometry* geometry,
+                                           zoltGeometryType type, LONG boundsType,
+                                           Trelmar::DRect* bounds) {
+    // The bounds type asked for is not read: default bounds are type 0.
+    (void)boundsType;
+    return QueryBounds(canvas, geometry, type, zoltZKRBoundsType{0}, bounds);
+}
+
+HRESULT ZKRTextPainter::QueryBounds(IZKRCanvas*, IZKRGeometry*, zoltGeometryType, zoltZKRBoundsType,
+                                    Trelmar::DRect*) {
+    return E_NOTIMPL;
+}
+
+HRESULT ZKRTextPainter::QueryAreaFitFactor(IZKRCanvas*, IZKRGeometry*, zoltGeometryType, double*) {
+    return E_NOTIMPL;
+}
+
+HRESULT ZKRTextPainter::QueryOutline(IZKRMultiPath*, IZKRCanvas*, IZKRGeometry*, zoltGeometryType,
+                                     Trelmar::Transformation2D*) {
+    return E_NOTIMPL;
+}
+
+HRESULT ZKRTextPainter::HitTest(Trelmar::DPoint*, double, IZKRCanvas*, IZKRGeometry*,
+                                zoltGeometryType, SHORT*) {
+    return E_NOTIMPL;
+}
+
+HRESULT ZKRTextPainter::IsIntersecting(IFiguronWrapper*, double, IZKRCanvas*, IZKRGeometry*,
+                                       zoltGeometryType, SHORT, SHORT*) {
+    return E_NOTIMPL;
+}
+
+HRESULT ZKRTextPainter::GetTextPathEnum(IZKRCanvas*, IZKRGeometry*, zoltGeometryType,
+                                        zoltZKRTextPathEnumOpts, SHORT*, IZKRTextPathEnum**) {
+    return E_NOTIMPL;
+}
+
+HRESULT ZKRTextPainter::QueryBoundary(IZKRCanvas*, IZKRGeometry*, zoltGeometryType, SHORT,
+                                      IZKRMultiPath**) {
+    return E_NOTIMPL;
+}
+
+HRESULT ZKRTextPainter::QueryTextObject(IZKRCanvas*, IZKRGeometry*, zoltGeometryType,
+                                        Trelmar::DRect*, Trelmar::DPoint*, double*) {
+    return E_NOTIMPL;
+}
+
+HRESULT ZKRTextPainter::QueryMultiPartBounds(IZKRCanvas*, IZKRGeometry*, zoltGeometryType,
+                                             IZKRMultiPath**) {
+    return E_NOTIMPL;
+}
+
+HRESULT ZKRTextPainter::QueryMultiPartTextPaths(IZKRCanvas*, IZKRGeometry*, zoltGeometryType,
+                                                IZKRMultiPath**) {
+    return E_NOTIMPL;
+}
+
+HRESULT ZKRTextPainter::QueryLinkBoundaries(IZKRCanvas*, IZKRGeometry*, zoltGeometryType,
+                                            IZKRMultiPath**, IZKRMultiPath**, SAFEARRAY**) {
+    return E_NOTIMPL;
+}
+
+}  // namespace ZKR
