@@ -15,11 +15,15 @@
 #include "com/OleAuto.h"
 #include "com/Registry.h"
 #include "com/RegistryKey.h"
+#include "engine/ClassFactory.h"
 #include "engine/canvas/ReferenceCanvas.h"
 #include "engine/color/ColorCreation.h"
 #include "engine/geometry/Engine.h"
 #include "engine/persist/MemoryStream.h"
 #include "engine/raster/EngineImage.h"
+#include "engine/text/IZKRFont.h"
+#include "engine/text/IZKRFormattedText.h"
+#include "engine/text/IZKRParagraphFormat.h"
 #include "ostrivel/ClassIds.h"
 #include "ostrivel/Collections.h"
 #include "ostrivel/IClassID.h"
@@ -32,6 +36,8 @@
 #include "ostrivel/IZKRSimpleMarkerSymbol.h"
 #include "ostrivel/IZKRSimpleStrokeOp.h"
 #include "ostrivel/IZKRSymbolProfiler.h"
+#include "ostrivel/IZKRTagTextConverter.h"
+#include "ostrivel/IZKRTextDraw.h"
 #include "ostrivel/Module.h"
 
 namespace {
@@ -518,6 +524,95 @@ struct Demo {
         Check(canvas->Brush().State().texture != nullptr, "the brush paints with the texture");
         Check(canvas->BracketProblems().empty(), "every canvas bracket is closed");
     }
+
+    // Converts a tagged label through the first-generation converter's class
+    // factory, with a font and a paragraph format from the engine class
+    // factory and a solid paint symbol as text draw, and prints the plain
+    // text with its font, colour and paragraph runs.
+    void ConvertTaggedLabel() {
+        std::printf("converting a tagged label:\n");
+        ComPtr<IZKRTagTextConverter> converter;
+        ComPtr<IZKRClassFactory> engine;
+        ComPtr<IZKRFont> font;
+        ComPtr<IZKRParagraphFormat> format;
+        ComPtr<IZKRPaintSymbol> ink;
+        ComPtr<IZKRSimpleFillOp> fill;
+        ComPtr<IZKRPattern> black = Solid(0, 0, 0);
+        ComPtr<IZKRPaintingOpCollection> ops;
+        if (FAILED(Make(CLSID_ZKRTagTextConverterAB, &converter)) ||
+            FAILED(ZKR::GetZKRClassFactory(engine.Put())) ||
+            FAILED(engine->CreateFont(font.Put())) ||
+            FAILED(engine->CreateParagraphFormat(format.Put())) ||
+            FAILED(Make(CLSID_ZKRPaintSymbol, &ink)) ||
+            FAILED(Make(CLSID_ZKRSimpleFillOp, &fill)) || !black ||
+            FAILED(fill->putref_Pattern(black.Get())) ||
+            FAILED(ink->get_PaintingOpCollection(ops.Put())) || FAILED(ops->Add(fill.Get()))) {
+            Check(false, "making the converter, the font, the paragraph format and the ink");
+            return;
+        }
+        zolt::Bstr label(
+            u"<FNT name=\"Sans\" size=\"11\"><BOL>Harbour Road</BOL></FNT>\n"
+            u"<CLR red=\"200\" green=\"20\" blue=\"20\">Bridge 4</CLR> <ITA>closed</ITA>\n"
+            u"<ALIGN horizontal=\"center\"><LIN leading=\"2\">km 4.5</LIN></ALIGN>");
+        ComPtr<IZKRFormattedText> text;
+        const HRESULT hr = converter->Convert(label.Get(), font.Get(), format.Get(),
+                                              QueryAs<IZKRTextDraw>(ink.Get()).Get(),
+                                              zoltZKRBlockProgression(0), 0, 0, text.Put());
+        if (FAILED(hr) || !text) {
+            Check(false, "converting the label");
+            return;
+        }
+        zolt::Bstr plain;
+        text->get_Text(plain.Put());
+        std::string shown;
+        for (char16_t c : plain.View())
+            shown += c == u'\n' ? std::string("\\n") : std::string(1, c < 0x80 ? char(c) : '?');
+        std::printf("  text \"%s\"\n", shown.c_str());
+        LONG count = 0;
+        text->Query16(&count);
+        for (LONG i = 0; i < count; ++i) {
+            LONG start = 0;
+            ComPtr<IZKRFont> run;
+            text->QueryRun17(i, &start, run.Put());
+            zolt::Bstr name;
+            zolt::Bstr style;
+            double size = 0.0;
+            VARIANT_BOOL underline = VARIANT_FALSE;
+            run->get_Name(name.Put());
+            run->get_Style(style.Put());
+            run->get_Size(&size);
+            run->get_Underline(&underline);
+            std::printf("  font from %2d: %s %s %g%s\n", int(start), Narrow(name.View()).c_str(),
+                        Narrow(style.View()).c_str(), size, underline ? " underlined" : "");
+        }
+        text->get_TextDrawCount(&count);
+        for (LONG i = 0; i < count; ++i) {
+            LONG start = 0;
+            ComPtr<IZKRTextDraw> draw;
+            text->get_TextDraw(i, &start, draw.Put());
+            ComPtr<IZKRColor> color;
+            BYTE argb[4] = {};
+            if (ComPtr<IZKRSymbol> symbol = QueryAs<IZKRSymbol>(draw.Get()))
+                symbol->QueryColor(color.Put());
+            if (color)
+                color->Query8(argb);
+            std::printf("  colour from %2d: rgb %d,%d,%d\n", int(start), argb[1], argb[2], argb[3]);
+        }
+        text->Query13(&count);
+        for (LONG i = 0; i < count; ++i) {
+            LONG start = 0;
+            ComPtr<IZKRParagraphFormat> paragraph;
+            text->QueryRun14(i, &start, paragraph.Put());
+            LONG alignment = 0;
+            double leading = 0.0;
+            paragraph->get_Alignment(&alignment);
+            paragraph->get_Leading(&leading);
+            static const char* const kAlignments[] = {"left", "right", "center", "justify"};
+            std::printf("  paragraph from %2d: %s, leading %g\n", int(start),
+                        alignment >= 0 && alignment < 4 ? kAlignments[alignment] : "?", leading);
+        }
+        Check(plain.View() == u"Harbour Road\nBridge 4 closed\nkm 4.5", "the label's plain text");
+    }
 };
 
 }  // namespace
@@ -585,6 +680,7 @@ int main() {
     demo.DrawHatchedPolygon();
     demo.DrawTiledPolygon();
     demo.DrawGenericMarker();
+    demo.ConvertTaggedLabel();
 
     {
         ComPtr<IClassFactory> factory;

@@ -415,6 +415,50 @@ void ApplyLink(const RunFormat& f, const RunTarget& target, const ParseParam& pa
 
 }  // namespace
 
+void RaiseClosedFlag(Tag tag, ParseParam& param) noexcept {
+    switch (tag) {
+        case Tag::RGBColor:
+        case Tag::CMYKColor:
+        case Tag::SpotColor:
+            param.bColorChanged = 1;
+            break;
+        case Tag::Font:
+        case Tag::Bold:
+        case Tag::Italic:
+        case Tag::Underline:
+        case Tag::Allcaps:
+        case Tag::Smallcaps:
+        case Tag::Superscript:
+        case Tag::Subscript:
+        case Tag::CharacterSpace:
+        case Tag::WordSpace:
+        case Tag::UnBold:
+        case Tag::UnItalic:
+        case Tag::UnUnderline:
+        case Tag::UnSuperscript:
+        case Tag::UnSubscript:
+            param.bFontChanged = 1;
+            break;
+        case Tag::Background:
+            param.bBackgroundChanged = 1;
+            break;
+        case Tag::CompositeCallout:
+            param.bPartChanged = 1;
+            break;
+        case Tag::NimbrelVMC:
+            param.bOffsetChanged = 1;
+            break;
+        case Tag::Link:
+            param.bLinkClosed = 1;
+            break;
+        case Tag::NoLink:
+            param.bNoLinkClosed = 1;
+            break;
+        default:
+            break;
+    }
+}
+
 void FoldTag(TagBase& tag, RunFormat& f, ParseParam& param) {
     switch (tag.m_tag) {
         case Tag::Font: {

@@ -31,6 +31,10 @@ struct ParseParam {
     uint8_t bNoLinkClosed = 0;
 };
 
+// Raises the flag of the kind of a tag that closes; paragraph, list and
+// unknown tags raise none.
+void RaiseClosedFlag(Tag tag, ParseParam& param) noexcept;
+
 // One optional value of a callout part.
 template <class T>
 struct Optional {

@@ -3,6 +3,7 @@
 //
 //   HRESULT ParseMarkup(BSTR text);   // S_OK parsed, S_FALSE plain text,
 //                                     // a failure code returned as it is
+//   bool Prepare();                   // false: plain text
 //   bool RootText(zolt::Bstr* text);  // false: no root element
 //   bool Walk();                      // false: plain text
 //   void ClearTagStack();
@@ -27,6 +28,8 @@ bool IsMarkup(BSTR text) noexcept;
 // "<ZKR>" + text up to its first NUL + "</ZKR>".
 inline constexpr std::u16string_view kRootOpen = u"<ZKR>";
 inline constexpr std::u16string_view kRootClose = u"</ZKR>";
+// The root element's name; an element of this exact name ends the walk.
+inline constexpr std::u16string_view kRootName = u"ZKR";
 std::u16string_view UpToFirstNul(BSTR text) noexcept;
 
 // A disabled solid paint symbol filling and stroking in transparent black,
@@ -96,7 +99,7 @@ HRESULT RunConvert(Converter& c, BSTR pText, IZKRFont* piFont,
 
             c.ClearTagStack();
             zolt::Bstr rootText;
-            if (!c.RootText(&rootText)) {
+            if (!c.Prepare() || !c.RootText(&rootText)) {
                 cleanUp();
                 plain = true;
             } else {

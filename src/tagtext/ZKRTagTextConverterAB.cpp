@@ -3,6 +3,7 @@
 #include "engine/ClassFactory.h"
 #include "qoncore/Assert.h"
 #include "tagtext/AttributeNames.h"
+#include "tagtext/DocumentWalk.h"
 #include "tagtext/OpenTag.h"
 #include "tagtext/TagTextConvert.h"
 #include "trelmar/FastArray.h"
@@ -104,6 +105,75 @@ private:
     IXMLDOMNode* m_node;
     IXMLDOMNamedNodeMap* m_attributes;
 };
+
+// The walk's view of the XML DOM.
+struct XmlDom {
+    using Node = ComPtr<IXMLDOMNode>;
+
+    static tagtext::NodeKind Kind(const Node& node) {
+        zoltDOMNodeType type{};
+        if (FAILED(node->get_nodeType(&type)))
+            return tagtext::NodeKind::Other;
+        switch (type) {
+            case NODE_ELEMENT:
+                return tagtext::NodeKind::Element;
+            case NODE_TEXT:
+            case NODE_CDATA_SECTION:
+                return tagtext::NodeKind::Text;
+            case NODE_COMMENT:
+            case NODE_PROCESSING_INSTRUCTION:
+                return tagtext::NodeKind::Skipped;
+            default:
+                return tagtext::NodeKind::Other;
+        }
+    }
+    static Node FirstChild(const Node& node) {
+        Node child;
+        if (FAILED(node->get_firstChild(child.Put())))
+            return Node();
+        return child;
+    }
+    static Node NextSibling(const Node& node) {
+        Node sibling;
+        if (FAILED(node->get_nextSibling(sibling.Put())))
+            return Node();
+        return sibling;
+    }
+    static Node Parent(const Node& node) {
+        Node parent;
+        if (FAILED(node->get_parentNode(parent.Put())))
+            return Node();
+        return parent;
+    }
+    static bool IsRoot(const Node& node) {
+        Qon::BString name;
+        ThrowIfOutOfMemory(node->get_nodeName(name.Put()));
+        return name.Get() != nullptr && name.View() == tagtext::kRootName;
+    }
+    static std::u16string UpperName(const Node& node) {
+        Qon::BString name;
+        if (FAILED(ThrowIfOutOfMemory(ZKRTagTextConverterAB::GetUpperNodeName(node.Get(), &name))))
+            return {};
+        return std::u16string(name.View());
+    }
+    static std::u16string Text(const Node& node) {
+        zolt::Variant value;
+        if (FAILED(ThrowIfOutOfMemory(node->get_nodeValue(&value))) || value.vt != VT_BSTR)
+            return {};
+        return std::u16string(value.bstrVal, SysStringLen(value.bstrVal));
+    }
+    static void SetText(const Node& node, const std::u16string& text) {
+        zolt::Bstr value(text);
+        if (value.Get() == nullptr)
+            throw std::bad_alloc();
+        node->put_text(value.Get());
+    }
+    static void Open(ZKRTagTextConverterAB& converter, const Node& node) {
+        converter.OpenTag(node.Get());
+    }
+};
+
+using Walker = tagtext::DocumentWalk<ZKRTagTextConverterAB, XmlDom>;
 
 }  // namespace
 
@@ -233,6 +303,20 @@ HRESULT ZKRTagTextConverterAB::ParseMarkup(BSTR text) {
     if (FAILED(m_ipXMLDocument->loadXML(markup.Get(), &loaded)) || loaded != VARIANT_TRUE)
         return S_FALSE;
     return S_OK;
+}
+
+void ZKRTagTextConverterAB::ReportEmptyTagStack() const {
+    ZOLT_REPORT("m_tagStackPosition > 0");
+}
+
+bool ZKRTagTextConverterAB::Prepare() {
+    Walker(*this).PrepareDocument(XmlDom::Node(m_ipXMLDocument.Get()));
+    return true;
+}
+
+bool ZKRTagTextConverterAB::Walk() {
+    Walker(*this).WalkDocument(XmlDom::Node(m_ipXMLDocument.Get()));
+    return true;
 }
 
 bool ZKRTagTextConverterAB::RootText(zolt::Bstr* text) {

@@ -23,10 +23,12 @@
 namespace ZKR {
 
 namespace tagtext {
+template <class Converter, class Dom>
+class DocumentWalk;
 template <class Converter>
 HRESULT RunConvert(Converter&, BSTR, IZKRFont*, IZKRParagraphFormat*, IZKRTextDraw*,
                    zoltZKRBlockProgression, LONG, SHORT, IZKRFormattedText**);
-}
+}  // namespace tagtext
 
 class ZKRTagTextConverterAB
     : public zolt::Implements<ZKRTagTextConverterAB, ZKRFTMarshaller, IZKRTagTextConverter> {
@@ -95,13 +97,18 @@ private:
         TagBase* tag = nullptr;
     };
 
+    template <class Converter, class Dom>
+    friend class tagtext::DocumentWalk;
+
     ZKR::tagtext::RunTarget CurrentRunTarget() const noexcept;
+    // The walk's report of a text node outside every element.
+    void ReportEmptyTagStack() const;
 
     // Convert's generation steps (TagTextConvert.h).
     HRESULT ParseMarkup(BSTR text);
     bool RootText(zolt::Bstr* text);
-    // The document walk is not built yet: the root text stands as set.
-    bool Walk() { return true; }
+    bool Prepare();
+    bool Walk();
     void EndParse() noexcept {}
     void ResetTagStack() noexcept { m_tagStackPosition = 0; }
 

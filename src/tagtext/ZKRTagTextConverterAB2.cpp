@@ -10,6 +10,7 @@
 #include "qoncore/CaseFolding.h"
 #include "qoncore/Variant.h"
 #include "tagtext/AttributeNames.h"
+#include "tagtext/DocumentWalk.h"
 #include "tagtext/OpenTag.h"
 #include "tagtext/TagTextConvert.h"
 
@@ -240,9 +241,73 @@ bool ZKRTagTextConverterAB2::RootText(zolt::Bstr* text) {
     return true;
 }
 
+namespace {
+
+// The walk's view of the XML library's DOM.
+struct XercesDom {
+    using Node = xercesc::DOMNode*;
+
+    static ZKR::tagtext::NodeKind Kind(Node node) {
+        switch (node->getNodeType()) {
+            case xercesc::DOMNode::ELEMENT_NODE:
+                return ZKR::tagtext::NodeKind::Element;
+            case xercesc::DOMNode::TEXT_NODE:
+            case xercesc::DOMNode::CDATA_SECTION_NODE:
+                return ZKR::tagtext::NodeKind::Text;
+            case xercesc::DOMNode::COMMENT_NODE:
+            case xercesc::DOMNode::PROCESSING_INSTRUCTION_NODE:
+                return ZKR::tagtext::NodeKind::Skipped;
+            default:
+                return ZKR::tagtext::NodeKind::Other;
+        }
+    }
+    static Node FirstChild(Node node) { return node->getFirstChild(); }
+    static Node NextSibling(Node node) { return node->getNextSibling(); }
+    static Node Parent(Node node) { return node->getParentNode(); }
+    static bool IsRoot(Node node) {
+        const XMLCh* name = node->getNodeName();
+        return name != nullptr && std::u16string_view(name) == ZKR::tagtext::kRootName;
+    }
+    static std::u16string UpperName(Node node) {
+        XMLChHolder upper(xercesc::XMLString::replicate(
+            node->getNodeName(), xercesc::XMLPlatformUtils::fgMemoryManager));
+        if (upper.Get() == nullptr)
+            return {};
+        xercesc::XMLString::upperCase(upper.Get());
+        return std::u16string(upper.Get());
+    }
+    static std::u16string Text(Node node) {
+        const XMLCh* value = node->getNodeValue();
+        return value != nullptr ? std::u16string(value) : std::u16string();
+    }
+    static void SetText(Node node, const std::u16string& text) {
+        node->setTextContent(text.c_str());
+    }
+    static void Open(ZKRTagTextConverterAB2& converter, Node node) { converter.OpenTag(node); }
+};
+
+using Walker = ZKR::tagtext::DocumentWalk<ZKRTagTextConverterAB2, XercesDom>;
+
+}  // namespace
+
+void ZKRTagTextConverterAB2::ReportEmptyTagStack() const {
+    ZOLT_REPORT("!m_arrTag.empty()");
+}
+
+bool ZKRTagTextConverterAB2::Prepare() {
+    try {
+        return Walker(*this).PrepareDocument(m_pParser->getDocument()) != E_FAIL;
+    } catch (...) {
+        return false;  // falls back to plain text
+    }
+}
+
 bool ZKRTagTextConverterAB2::Walk() {
-    // The document walk is not built yet: the root text stands as set.
-    return true;
+    try {
+        return Walker(*this).WalkDocument(m_pParser->getDocument()) != E_FAIL;
+    } catch (...) {
+        return false;  // falls back to plain text
+    }
 }
 
 namespace {

@@ -23,10 +23,12 @@
 #include "xmldom/SafeDOMParser.h"
 
 namespace ZKR::tagtext {
+template <class Converter, class Dom>
+class DocumentWalk;
 template <class Converter>
 HRESULT RunConvert(Converter&, BSTR, IZKRFont*, IZKRParagraphFormat*, IZKRTextDraw*,
                    zoltZKRBlockProgression, LONG, SHORT, IZKRFormattedText**);
-}
+}  // namespace ZKR::tagtext
 
 namespace ZKR2 {
 
@@ -111,11 +113,17 @@ private:
                                             IZKRTextDraw*, zoltZKRBlockProgression, LONG, SHORT,
                                             IZKRFormattedText**);
 
+    template <class Converter, class Dom>
+    friend class ZKR::tagtext::DocumentWalk;
+
     ZKR::tagtext::RunTarget CurrentRunTarget() const noexcept;
+    // The walk's report of a text node outside every element.
+    void ReportEmptyTagStack() const;
 
     // Convert's generation steps (TagTextConvert.h).
     HRESULT ParseMarkup(BSTR text);
     bool RootText(zolt::Bstr* text);
+    bool Prepare();
     bool Walk();
     void EndParse() noexcept { m_pParser.reset(); }
     void ResetTagStack() noexcept {}
