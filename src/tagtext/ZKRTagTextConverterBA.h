@@ -122,7 +122,8 @@ public:
     // --- base-format properties (ZKRTagTextConverterBAProperties.cpp) ---
     // Writes the base format `base` into `properties` as the 18 named
     // properties, the alignments from `formatting`'s paragraph format when
-    // it has one. A property the set refuses is passed over.
+    // it has one. A property the set refuses is passed over. Throws
+    // std::bad_alloc when memory runs out.
     static void WriteBaseProperties(IHostPropertySet* properties, const CharInfo& base,
                                     IZKRTextFormatting* formatting);
 

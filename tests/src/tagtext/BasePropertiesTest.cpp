@@ -151,7 +151,11 @@ TEST_F(BasePropertiesTest, EveryPropertyInOrderWithItsType) {
 }
 
 TEST_F(BasePropertiesTest, TheColourStreamReloadsAnEqualColour) {
+    base.color->put_Alpha(65535);
+    auto persist = QueryAs<IPersistStream>(base.color.Get());
+    ASSERT_EQ(persist->IsDirty(), S_OK);
     W::WriteBaseProperties(set.Get(), base, nullptr);
+    EXPECT_EQ(persist->IsDirty(), S_OK);  // saved without clearing the flag
     const Value stream = Get(set.Get(), u"[TEXT_CLR_STREAM]");
     ASSERT_EQ(stream.vt, VT_UNKNOWN);
     auto reader = QueryAs<IStream>(stream.punkVal);
