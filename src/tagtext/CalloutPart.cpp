@@ -69,6 +69,13 @@ std::u16string_view VerticalAlignmentWord(uint32_t alignment) noexcept {
     return alignment < c_verticalWords.size() ? c_verticalWords[alignment] : std::u16string_view();
 }
 
+std::u16string_view AlignmentName(uint32_t alignment) noexcept {
+    if (alignment >= 3 && alignment <= 5)
+        return u"justify";
+    return alignment < c_horizontalWords.size() ? c_horizontalWords[alignment]
+                                                : std::u16string_view();
+}
+
 CalloutPart ReadCalloutPart(IHostPropertySet* properties) {
     CalloutPart part;
     if (properties == nullptr)

@@ -39,6 +39,10 @@ bool operator!=(const CalloutPartState& a, const CalloutPartState& b) noexcept;
 std::u16string_view PositionWord(uint32_t position) noexcept;
 std::u16string_view VerticalAlignmentWord(uint32_t alignment) noexcept;
 
+// The word of a horizontal alignment: 0 "left", 1 "right", 2 "center", the
+// three justified kinds 3 to 5 "justify", an empty word for any other.
+std::u16string_view AlignmentName(uint32_t alignment) noexcept;
+
 // The part a forward conversion stored in `properties` (null: none):
 // "position", "horizontalAlignment", "verticalAlignment" as words (compared
 // without regard to case; a value that is not a string counts as absent),

@@ -7,13 +7,17 @@
 
 #include <cstdint>
 #include <map>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/Implements.h"
 #include "engine/persist/ZKRFTMarshaller.h"
 #include "ostrivel/ClassIds.h"
 #include "tagtext/CharInfo.h"
+#include "tagtext/Tag.h"
 
+struct IHostPropertySet;
 struct IZKRCanvas;
 struct IZKRFormattedText;
 struct IZKRTextFormatting;
@@ -67,6 +71,61 @@ public:
     // returned.
     HRESULT AnalyzeRuns(IZKRFormattedText* text, IZKRTextFormatting* formatting,
                         IZKRCanvas** infoCanvas);
+
+    // --- tag writers (ZKRTagTextConverterBATags.cpp) ---
+    // Opening texts of the tags that carry attributes, built from the
+    // record's values: numbers in the classic locale (doubles as printf
+    // "%g"), every attribute value through AppendAttribute. They throw
+    // std::bad_alloc when memory runs out.
+
+    // "FNT": the name, the style (with a name or style change), then either
+    // one attribute per variation axis (with a name or coordinate change of
+    // a variable font) or the named instance, then the size.
+    static std::u16string FormatFontTag(bool sizeChanged, bool nameChanged, bool styleChanged,
+                                        bool instanceChanged, bool coordinatesChanged,
+                                        const CharInfo& r);
+    // "<NOLINK>" for kind 1, else "LINK" with the url when there is one.
+    static std::u16string FormatLinkTag(const CharInfo& r);
+    // "CLR" for the record's colour: CMYK, spot with a CMYK or RGB
+    // alternate, RGB (or converted to RGB); "<CLR>" for any other.
+    static std::u16string FormatColorTag(const CharInfo& r);
+    // "BGD": the fill, then the outline with width and padding when it has
+    // a width; exactly "<BGD>" when nothing is written.
+    static std::u16string FormatBackgroundTag(const CharInfo& r);
+    // "PART": the callout part's position, alignments, offsets and box
+    // flag; exactly "<PART>" without a part.
+    static std::u16string FormatPartTag(const CharInfo& r);
+    // "LIN": the leading, and its type when it changed or is not 0.
+    static std::u16string FormatLineSpaceTag(bool typeChanged, const CharInfo& r);
+    static std::u16string FormatVMCTag(const CharInfo& r);
+    static std::u16string FormatAlignTag(const CharInfo& r);
+    // "CHR": the spacing in hundredths, the width truncated, each when its
+    // flag is set. Numbers outside 32 bits saturate, a NaN gives 0.
+    static std::u16string FormatCharacterSpaceTag(bool spacingChanged, bool widthChanged,
+                                                  const CharInfo& r);
+    // "WRD": the word spacing as a percent of the normal space.
+    static std::u16string FormatWordSpaceTag(const CharInfo& r);
+    // "<" + name + ">" and "</" + name + ">"; every colour tag is "CLR".
+    // Tag::Unknown has none (an empty text).
+    static std::u16string OpeningText(Tag tag);
+    static std::u16string ClosingText(Tag tag);
+
+    // The text between tags in markup form: "<", ">", quotes and lone "&"
+    // escaped, the predefined references and the BSE and DYN tags of the
+    // text copied as they stand.
+    static std::u16string EscapeText(const OLECHAR* text, size_t length);
+    // Appends one attribute, ` name="value"`, with the value escaped so that
+    // it cannot end the value or the tag: "<", ">", quotes and lone "&".
+    static void AppendAttribute(std::u16string& out, std::u16string_view name,
+                                std::u16string_view value);
+
+    // --- base-format properties (ZKRTagTextConverterBAProperties.cpp) ---
+    // Writes the base format `base` into `properties` as the 18 named
+    // properties, the alignments from `formatting`'s paragraph format when
+    // it has one. A property the set refuses is passed over. Throws
+    // std::bad_alloc when memory runs out.
+    static void WriteBaseProperties(IHostPropertySet* properties, const CharInfo& base,
+                                    IZKRTextFormatting* formatting);
 
     const CharInfo& BaseInfo() const noexcept { return m_baseInfo; }
     const std::vector<CharInfo>& CharInfos() const noexcept { return m_charInfos; }
