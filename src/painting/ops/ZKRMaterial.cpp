@@ -85,11 +85,8 @@ HRESULT ZKRMaterial::Duplicate(IZKRMaterial** ppiCopy) {
     // The light too: a lit copy must look like its source.
     CopyTo(*copy);
     if (m_ipPattern) {
-        const ComPtr<IZKRPattern> pattern = m_ipPattern.As<IZKRPattern>();
-        if (!pattern)
-            return E_NOINTERFACE;
         ComPtr<IZKRPattern> duplicate;
-        HRESULT hr = pattern->Duplicate(duplicate.Put());
+        const HRESULT hr = m_ipPattern->Duplicate(duplicate.Put());
         if (FAILED(hr))
             return hr;
         copy->m_ipPattern = QueryAs<IZKRBrushPattern>(duplicate.Get());

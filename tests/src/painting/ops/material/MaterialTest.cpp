@@ -21,8 +21,8 @@
 #include "painting/ops/ZKRMaterial.h"
 #include "painting/patterns/ZKRTiledPattern.h"
 #include "qoncore/Stream.h"
-#include "support/ForwardingClassFactory.h"
 #include "support/ModuleTest.h"
+#include "support/painting/EffectTestSupport.h"
 #include "support/painting/TestImages.h"
 #include "support/painting/TestTiledPattern.h"
 
@@ -33,19 +33,6 @@ using testing::ElementsAre;
 using testing::IsEmpty;
 using ZKR::ReferenceCanvas;
 using ZKR::ZKRMaterial;
-
-// Counts the images made and may refuse them.
-class CountingFactory : public zolt::test::ForwardingClassFactory<CountingFactory> {
-public:
-    HRESULT CreateImageLoader(IZKRImage** image) override {
-        ++images;
-        if (FAILED(fail))
-            return fail;
-        return ForwardingClassFactory::CreateImageLoader(image);
-    }
-    std::atomic<int> images{0};
-    HRESULT fail = S_OK;
-};
 
 // A brush pattern that is no tiled pattern.
 class UntiledBrushPattern final : public ComObject<UntiledBrushPattern, IZKRBrushPattern> {
@@ -71,7 +58,7 @@ protected:
         image = MakeUniformImage(2, 2, c_Colour);
         ASSERT_TRUE(image);
         tiled->SetupPicture(image.Get(), nullptr, nullptr, 0);
-        factory = MakeComObject<CountingFactory>();
+        factory = MakeComObject<CountingImageFactory>();
         ZKR::ReplaceZKRClassFactory(factory.Get());
     }
     void TearDown() override {
@@ -91,7 +78,7 @@ protected:
 
     ComPtr<IZKRImage> image;
     ComPtr<ZKR::ZKRTiledPattern> tiled = MakeComObject<ZKR::ZKRTiledPattern>();
-    ComPtr<CountingFactory> factory;
+    ComPtr<CountingImageFactory> factory;
     ComPtr<ZKRMaterial> material = MakeComObject<ZKRMaterial>();
     ComPtr<ReferenceCanvas> canvas = ReferenceCanvas::Create();
 };
@@ -391,15 +378,6 @@ ComPtr<IStream> Block(int16_t version, uint32_t type, uint8_t flag) {
     return s;
 }
 
-std::vector<BYTE> Bytes(IStream* s) {
-    std::vector<BYTE> bytes(4096);
-    s->Seek({}, STREAM_SEEK_SET, nullptr);
-    ULONG read = 0;
-    s->Read(bytes.data(), static_cast<ULONG>(bytes.size()), &read);
-    bytes.resize(read);
-    return bytes;
-}
-
 TEST_F(MaterialTest, SavesTheBlockWithoutTheLight) {
     material->put_Type(zoltZKRMaterialBumpMap);
     material->put_ImageFlag(1);
@@ -407,7 +385,7 @@ TEST_F(MaterialTest, SavesTheBlockWithoutTheLight) {
     ComPtr<IStream> saved;
     ZKR::CreateMemoryStream(saved.Put());
     ASSERT_EQ(material->Save(saved.Get(), TRUE), S_OK);
-    EXPECT_EQ(Bytes(saved.Get()), Bytes(Block(1, 1, 1).Get()));
+    EXPECT_EQ(StreamBytes(saved.Get()), StreamBytes(Block(1, 1, 1).Get()));
 }
 
 TEST_F(MaterialTest, ARoundTripKeepsThePatternAndGivesTheDefaultLight) {

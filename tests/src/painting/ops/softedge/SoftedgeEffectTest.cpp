@@ -21,8 +21,8 @@
 #include "ostrivel/IZKRLightingModelDescriptor.h"
 #include "painting/ops/ZKRSoftedgeEffect.h"
 #include "qoncore/Stream.h"
-#include "support/ForwardingClassFactory.h"
 #include "support/ModuleTest.h"
+#include "support/painting/EffectTestSupport.h"
 #include "support/painting/TestImages.h"
 #include "support/painting/TestTiledPattern.h"
 
@@ -32,19 +32,6 @@ namespace {
 using testing::ElementsAre;
 using ZKR::ReferenceCanvas;
 using ZKR::ZKRSoftedgeEffect;
-
-// Counts the images made and may refuse them.
-class CountingFactory : public zolt::test::ForwardingClassFactory<CountingFactory> {
-public:
-    HRESULT CreateImageLoader(IZKRImage** image) override {
-        ++images;
-        if (FAILED(fail))
-            return fail;
-        return ForwardingClassFactory::CreateImageLoader(image);
-    }
-    std::atomic<int> images{0};
-    HRESULT fail = S_OK;
-};
 
 // An engine that hands out no class factory.
 class FactorylessEngine final : public zolt::engine::EngineObject {
@@ -59,7 +46,7 @@ class SoftedgeEffectTest : public zolt::test::ModuleTest {
 protected:
     void SetUp() override {
         ModuleTest::SetUp();
-        factory = MakeComObject<CountingFactory>();
+        factory = MakeComObject<CountingImageFactory>();
         ZKR::ReplaceZKRClassFactory(factory.Get());
         effect = MakeComObject<ZKRSoftedgeEffect>();
     }
@@ -72,7 +59,7 @@ protected:
     }
     IUnknown* Texture() const { return canvas->Brush().State().effectTexture.Get(); }
 
-    ComPtr<CountingFactory> factory;
+    ComPtr<CountingImageFactory> factory;
     ComPtr<ZKRSoftedgeEffect> effect;
     ComPtr<ReferenceCanvas> canvas = ReferenceCanvas::Create();
 };
@@ -423,22 +410,13 @@ ComPtr<IStream> Block(int16_t version, double radius, uint32_t options) {
     return s;
 }
 
-std::vector<BYTE> Bytes(IStream* s) {
-    std::vector<BYTE> bytes(4096);
-    s->Seek({}, STREAM_SEEK_SET, nullptr);
-    ULONG read = 0;
-    s->Read(bytes.data(), static_cast<ULONG>(bytes.size()), &read);
-    bytes.resize(read);
-    return bytes;
-}
-
 TEST_F(SoftedgeEffectTest, SavesAndLoadsTheVersionOneBlock) {
     effect->put_Radius(2.5);
     effect->put_Options(static_cast<zoltZKRSoftedgeOptions>(3));
     ComPtr<IStream> saved;
     ZKR::CreateMemoryStream(saved.Put());
     ASSERT_EQ(effect->Save(saved.Get(), TRUE), S_OK);
-    EXPECT_EQ(Bytes(saved.Get()), Bytes(Block(1, 2.5, 3).Get()));
+    EXPECT_EQ(StreamBytes(saved.Get()), StreamBytes(Block(1, 2.5, 3).Get()));
 
     // With a fringe: it comes back as an image of its own.
     ComPtr<IZKRImage> fringe = MakeUniformImage(2, 3, {1, 2, 3, 4});
