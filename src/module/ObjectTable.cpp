@@ -24,8 +24,10 @@
 #include "painting/ops/ZKRPaintSymbol.h"
 #include "painting/ops/ZKRPicturePaintSymbol.h"
 #include "painting/ops/ZKREmbossEffect.h"
+#include "painting/ops/ZKRMaterial.h"
 #include "painting/ops/ZKRSimpleFillOp.h"
 #include "painting/ops/ZKRSimpleStrokeOp.h"
+#include "painting/ops/ZKRSoftedgeEffect.h"
 #include "painting/patterns/ZKRGradientPattern.h"
 #include "painting/patterns/ZKRHatchPattern.h"
 #include "painting/patterns/ZKRMarkerPattern.h"
@@ -63,8 +65,8 @@ const ClassRecord kClassRecords[kModuleClassCount] = {
     {&CLSID_ZKRGradientPattern, u"ZKRGradientPattern", ThreadingBoth, Aggregation::Accepted, {&CATID_ZKRPatterns}, ZOLT_FACTORY(ZKR::ZKRGradientPattern)},  // 7
     {&CLSID_ZKRTiledPattern, u"ZKRTiledPattern", ThreadingBoth, Aggregation::Accepted, {&CATID_ZKRPatterns}, ZOLT_FACTORY(ZKR::ZKRTiledPattern)},  // 8
     {&CLSID_ZKREmbossEffect, u"ZKREmbossEffect", ThreadingBoth, Aggregation::Refused, {&CATID_ZKRFillOpEffects}, ZOLT_FACTORY(ZKR::ZKREmbossEffect)},  // 9
-    {&CLSID_ZKRSoftedgeEffect, u"ZKRSoftedgeEffect", ThreadingBoth, Aggregation::Refused, {&CATID_ZKRFillOpEffects}, ZOLT_NOT_BUILT},  // 10
-    {&CLSID_ZKRMaterial, u"ZKRMaterial", ThreadingBoth, Aggregation::Refused, {}, ZOLT_NOT_BUILT},  // 11
+    {&CLSID_ZKRSoftedgeEffect, u"ZKRSoftedgeEffect", ThreadingBoth, Aggregation::Refused, {&CATID_ZKRFillOpEffects}, ZOLT_FACTORY(ZKR::ZKRSoftedgeEffect)},  // 10
+    {&CLSID_ZKRMaterial, u"ZKRMaterial", ThreadingBoth, Aggregation::Refused, {}, ZOLT_FACTORY(ZKR::ZKRMaterial)},  // 11
     {&CLSID_ZKRGraphic, u"ZKRGraphic", ThreadingBoth, Aggregation::Refused, {}, ZOLT_NOT_BUILT},  // 12
     {&CLSID_ZKRGraphicCollection, u"ZKRGraphicCollection", ThreadingBoth, Aggregation::Refused, {}, ZOLT_NOT_BUILT},  // 13
     {&CLSID_ZKRSymbolProfiler, u"ZKRSymbolProfiler", ThreadingBoth, Aggregation::Accepted, {}, ZOLT_FACTORY(ZKR::ZKRSymbolProfiler)},  // 14

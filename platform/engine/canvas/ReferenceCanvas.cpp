@@ -521,8 +521,12 @@ HRESULT ReferenceCanvas::BeginTransparencyGroup(double opacity, LONG blendingMod
 }
 
 HRESULT ReferenceCanvas::SetMaterial(IUnknown* texture, LONG flags, LONG* cookie) {
-    return Run("SetMaterial", Args(m_record->Label(texture, "texture"), flags),
-               [&] { return OpenCookieBracket("SetMaterial", cookie); });
+    return Run("SetMaterial", Args(m_record->Label(texture, "texture"), flags), [&] {
+        const HRESULT hr = OpenCookieBracket("SetMaterial", cookie);
+        if (SUCCEEDED(hr))
+            m_lastMaterial = texture;
+        return hr;
+    });
 }
 
 HRESULT ReferenceCanvas::Call99(IUnknown* colorObject, IZKRColor* color, LONG* cookie) {

@@ -146,6 +146,8 @@ public:
     VARIANT_BOOL FlipY() const { return m_flipY; }
     VARIANT_BOOL Flag135() const { return m_flag135; }
     SHORT TextOption145() const { return m_textOption145; }
+    // The texture the last SetMaterial that succeeded handed in (null before one).
+    IUnknown* LastMaterial() const { return m_lastMaterial.Get(); }
     // The clip rectangle of the innermost clip (empty when none was set).
     Trelmar::DRect ClipRect() const;
 
@@ -416,6 +418,7 @@ private:
         double y = 0.0;
     };
     std::optional<GlyphSelection> m_glyphSelection;
+    ComPtr<IUnknown> m_lastMaterial;
     LONG m_query74 = 0;
     LONG m_query117 = 0;
     LONG m_exportCounts[3] = {0, 0, 0};

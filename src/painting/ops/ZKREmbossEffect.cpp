@@ -8,7 +8,8 @@
 #include "engine/canvas/IZKRBrush.h"
 #include "engine/canvas/IZKRCanvas.h"
 #include "engine/persist/BlockVersion.h"
-#include "ostrivel/IZKRPattern.h"
+#include "painting/ops/EncodedImage.h"
+#include "painting/ops/FillOpEffectCompatibility.h"
 #include "qoncore/Assert.h"
 #include "qoncore/Stream.h"
 #include "symbols/LightingMaps.h"
@@ -60,18 +61,7 @@ HRESULT ZKREmbossEffect::QueryInflateCoefs(double* factor, double* pValue) {
 }
 
 HRESULT ZKREmbossEffect::IsCompatibleWithPattern(IZKRPattern* piPattern, VARIANT_BOOL* pbYesNo) {
-    ZOLT_CHECK_POINTER(pbYesNo);
-    *pbYesNo = VARIANT_FALSE;
-    if (piPattern == nullptr)
-        return S_FALSE;
-    zoltZKRPatternType type{};
-    if (FAILED(piPattern->get_Type(&type)))
-        return S_FALSE;
-    const LONG word = static_cast<LONG>(type);
-    if (word != zoltZKRPatternSolid && (word & zoltZKRPatternFamilyBrush) == 0)
-        return S_FALSE;
-    *pbYesNo = VARIANT_TRUE;
-    return S_OK;
+    return FillOpEffectAcceptsPattern(piPattern, pbYesNo);
 }
 
 HRESULT ZKREmbossEffect::GeneratedTexture(ComPtr<IZKRTextureBrush>& texture) {
@@ -86,8 +76,6 @@ HRESULT ZKREmbossEffect::GeneratedTexture(ComPtr<IZKRTextureBrush>& texture) {
     HRESULT hr = GetZKRClassFactory(factory.Put());
     if (FAILED(hr))
         return hr;
-    if (!factory)
-        return E_FAIL;
     const PhongDescriptorRGB light(255, m_specularLight, m_diffuseLight, m_ambientLight,
                                    m_shininess);
     ComPtr<IStream> stream;
@@ -97,9 +85,7 @@ HRESULT ZKREmbossEffect::GeneratedTexture(ComPtr<IZKRTextureBrush>& texture) {
     if (FAILED(hr))
         return hr;
     ComPtr<IZKRImage> image;
-    hr = factory->CreateImageLoader(image.Put());
-    if (SUCCEEDED(hr))
-        hr = image->LoadFromStream(u"zkrb", stream.Get(), size, VARIANT_TRUE);
+    hr = LoadEncodedImage(factory.Get(), stream.Get(), size, image);
     ComPtr<IZKRTextureBrush> built;
     if (SUCCEEDED(hr))
         hr = image->CreateTextureBrush(nullptr, nullptr, built.Put());

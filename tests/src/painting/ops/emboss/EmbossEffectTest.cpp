@@ -15,8 +15,8 @@
 #include "engine/raster/TextureBrush.h"
 #include "painting/ops/ZKREmbossEffect.h"
 #include "qoncore/Stream.h"
-#include "support/ForwardingClassFactory.h"
 #include "support/ModuleTest.h"
+#include "support/painting/EffectTestSupport.h"
 #include "support/painting/TestTiledPattern.h"
 #include "symbols/LightingMaps.h"
 
@@ -26,24 +26,11 @@ namespace {
 using ZKR::ReferenceCanvas;
 using ZKR::ZKREmbossEffect;
 
-// Counts the images made and may refuse them.
-class CountingFactory : public zolt::test::ForwardingClassFactory<CountingFactory> {
-public:
-    HRESULT CreateImageLoader(IZKRImage** image) override {
-        ++images;
-        if (FAILED(fail))
-            return fail;
-        return ForwardingClassFactory::CreateImageLoader(image);
-    }
-    std::atomic<int> images{0};
-    HRESULT fail = S_OK;
-};
-
 class EmbossEffectTest : public zolt::test::ModuleTest {
 protected:
     void SetUp() override {
         ModuleTest::SetUp();
-        factory = MakeComObject<CountingFactory>();
+        factory = MakeComObject<CountingImageFactory>();
         ZKR::ReplaceZKRClassFactory(factory.Get());
         effect = MakeComObject<ZKREmbossEffect>();
     }
@@ -54,7 +41,7 @@ protected:
         canvas = nullptr;
         ModuleTest::TearDown();
     }
-    ComPtr<CountingFactory> factory;
+    ComPtr<CountingImageFactory> factory;
     ComPtr<ZKREmbossEffect> effect;
     ComPtr<ReferenceCanvas> canvas = ReferenceCanvas::Create();
 };
@@ -283,15 +270,6 @@ ComPtr<IStream> Block(int16_t version, bool lightingVersion) {
     return s;
 }
 
-std::vector<BYTE> Bytes(IStream* s) {
-    std::vector<BYTE> bytes(4096);
-    s->Seek({}, STREAM_SEEK_SET, nullptr);
-    ULONG read = 0;
-    s->Read(bytes.data(), static_cast<ULONG>(bytes.size()), &read);
-    bytes.resize(read);
-    return bytes;
-}
-
 TEST_F(EmbossEffectTest, LoadsVersionOneAndTwoStoringValuesAsRead) {
     for (const auto& [version, lighting] : {std::pair<int16_t, bool>{1, false}, {2, true}}) {
         ComPtr<ZKREmbossEffect> loaded = MakeComObject<ZKREmbossEffect>();
@@ -318,7 +296,7 @@ TEST_F(EmbossEffectTest, SavesTheExactBlockAndRefusesNewerVersions) {
     ComPtr<IStream> saved;
     ZKR::CreateMemoryStream(saved.Put());
     ASSERT_EQ(source->Save(saved.Get(), TRUE), S_OK);
-    EXPECT_EQ(Bytes(saved.Get()), Bytes(expected.Get()));
+    EXPECT_EQ(StreamBytes(saved.Get()), StreamBytes(expected.Get()));
     saved->Seek({}, STREAM_SEEK_SET, nullptr);
     ComPtr<ZKREmbossEffect> loaded = MakeComObject<ZKREmbossEffect>();
     ASSERT_EQ(loaded->Load(saved.Get()), S_OK);
