@@ -438,6 +438,13 @@ TEST_F(GradientDrawTest, WithoutDeviceSettingsNothingIsPainted) {
         EXPECT_THAT(m_canvas->CallsOf({"DrawRect", "DrawPath"}), IsEmpty()) << type;
         EXPECT_THAT(m_canvas->BracketProblems(), IsEmpty()) << type;
     }
+    // Nor on the buffered route.
+    m_canvas->SetQuery117(2);
+    const auto pattern = Pattern(zoltZKRGradientBuffered, 3, 0.75, zoltZKRUnitsRelative, false);
+    const auto path = Rectangle(0, 0, 40, 100);
+    EXPECT_EQ(pattern->FillPath(m_canvas.Get(), path.Get()), S_FALSE);
+    EXPECT_THAT(m_canvas->CallsOf({"DrawPath", "BeginClip"}), IsEmpty());
+    EXPECT_THAT(m_canvas->BracketProblems(), IsEmpty());
 }
 
 struct FaultCase {
