@@ -26,6 +26,7 @@
 #include "engine/text/IZKRParagraphFormat.h"
 #include "ostrivel/ClassIds.h"
 #include "ostrivel/Collections.h"
+#include "ostrivel/ColorRamps.h"
 #include "ostrivel/IClassID.h"
 #include "ostrivel/IZKRMarkerGraphics.h"
 #include "ostrivel/IZKRMarkerSymbol.h"
@@ -467,6 +468,68 @@ struct Demo {
         Check(canvas->BracketProblems().empty(), "every canvas bracket is closed");
     }
 
+    // Fills of the polygon with a gradient from blue to yellow: four
+    // straight bands (type 0), which paint the polygon's bounds inside the
+    // fill's clip, and a continuous circular gradient (type 6), which puts a
+    // texture rendered from the ramp on the brush and needs no clip.
+    void DrawGradientPolygons() {
+        std::printf("drawing a polygon filled with gradients:\n");
+        ComPtr<IZKRContinuousColorRamp> ramp;
+        ComPtr<IZKRColor> blue, yellow;
+        if (FAILED(Make(CLSID_ZKRContinuousColorRamp, &ramp)) ||
+            FAILED(ZKR::CreateRGBColor8(40, 80, 200, 255, blue.Put())) ||
+            FAILED(ZKR::CreateRGBColor8(230, 200, 40, 255, yellow.Put())) ||
+            FAILED(ramp->AppendPart(nullptr, blue.Get(), yellow.Get(), 0.0, 0,
+                                    zoltZKRColorSpaceRGB, zoltZKRPolarShorter))) {
+            Check(false, "making the colour ramp");
+            return;
+        }
+        struct Kind {
+            const char* name;
+            zoltZKRGradientType type;
+        };
+        for (const Kind kind : {Kind{"four straight bands (type 0)", zoltZKRGradientLinearBands},
+                                Kind{"a continuous circle (type 6)", zoltZKRGradientCircular}}) {
+            ComPtr<IZKRSimpleFillOp> fill;
+            ComPtr<IZKRGradientPattern> gradient;
+            ComPtr<IZKRPath> polygon;
+            zolt::engine::CreatePath(nullptr, polygon.Put());
+            ComPtr<ZKR::ReferenceCanvas> canvas = ZKR::ReferenceCanvas::Create();
+            const bool built = polygon && canvas && SUCCEEDED(Make(CLSID_ZKRSimpleFillOp, &fill)) &&
+                               SUCCEEDED(Make(CLSID_ZKRGradientPattern, &gradient)) &&
+                               SUCCEEDED(gradient->put_GradientType(kind.type)) &&
+                               SUCCEEDED(gradient->put_IntervalCount(4)) &&
+                               SUCCEEDED(gradient->SetGradientSize(1.0, zoltZKRUnitsRelative)) &&
+                               SUCCEEDED(gradient->putref_ColorRamp(ramp.Get())) &&
+                               SUCCEEDED(fill->putref_Pattern(gradient.Get()));
+            Check(built, "setting up the gradient fill");
+            if (!built)
+                return;
+            const Trelmar::DPoint corners[] = {{0, 0}, {40, 0}, {50, 30}, {20, 50}, {-10, 30}};
+            polygon->Query72(corners, LONG(std::size(corners)));
+            polygon->CloseFigure();
+            canvas->Name(polygon.Get(), "polygon");
+            Check(fill->SetupCanvas(canvas.Get()) == S_OK, "SetupCanvas");
+            Check(fill->PaintPath(canvas.Get(), polygon.Get(), nullptr, 0.0) == S_OK,
+                  "filling the polygon with the gradient");
+            std::printf("  %s:\n", kind.name);
+            for (const std::string& call : canvas->CallsOf(
+                     {"BeginClip", "DrawRect", "DrawPath", "Brush.putref_Texture", "RestoreState"}))
+                std::printf("    %s\n", call.c_str());
+            if (kind.type == zoltZKRGradientLinearBands) {
+                Check(canvas->CallsOf({"BeginClip"}).size() == 1, "the bands are clipped");
+                Check(canvas->CallsOf({"DrawRect"}).size() == 4, "one rectangle per band");
+            } else {
+                Check(canvas->Brush().State().texture != nullptr,
+                      "the brush paints with the gradient texture");
+                Check(canvas->CallsOf({"DrawPath"}) ==
+                          std::vector<std::string>{"DrawPath(polygon, 1)"},
+                      "the polygon itself is filled");
+            }
+            Check(canvas->BracketProblems().empty(), "every canvas bracket is closed");
+        }
+    }
+
     // A fill whose pattern tiles an 8 x 4 pixel image over a polygon: the
     // tile follows the image's aspect (height 6, so width 12) and is turned
     // by 30 degrees; the canvas brush paints with the texture brush.
@@ -679,6 +742,7 @@ int main() {
     demo.DrawPictureMarkers();
     demo.DrawHatchedPolygon();
     demo.DrawTiledPolygon();
+    demo.DrawGradientPolygons();
     demo.DrawGenericMarker();
     demo.ConvertTaggedLabel();
 

@@ -1,19 +1,22 @@
 // Host polylines (parts: paths) and polygons (parts: rings). The parts are
 // reached through IGeometryCollection and IHostGeometryParts, every point
-// of every part in order through IHostPointCollection.
+// of every part in order through IHostPointCollection; IGeometryBuffer
+// buffers either into a new polygon.
 #pragma once
 
 #include <initializer_list>
 #include <vector>
 
+#include "host/HostBuffer.h"
 #include "host/HostPointList.h"
+#include "host/IGeometryBuffer.h"
 
 namespace ZKR {
 
 template <class Derived, zoltGeometryType Type, class Part, zoltGeometryType PartType>
 class HostMultiPartObject
     : public HostGeometryObject<Derived, Type, IGeometry, IGeometryCollection, IHostPointCollection,
-                                IHostGeometryParts, IHostHitTest> {
+                                IHostGeometryParts, IHostHitTest, IGeometryBuffer> {
 public:
     using PartList = std::initializer_list<std::initializer_list<Trelmar::DPoint>>;
 
@@ -32,6 +35,8 @@ public:
     }
 
     const std::vector<ComPtr<Part>>& Parts() const { return m_parts; }
+    // Appends the part itself (not a copy).
+    void AddPart(ComPtr<Part> part) { m_parts.push_back(std::move(part)); }
 
     Trelmar::DRect Bounds() const {
         Trelmar::DRect r;
@@ -86,6 +91,18 @@ public:
             if (part->IsCurved())
                 *curved = VARIANT_TRUE;
         return S_OK;
+    }
+
+    // IGeometryBuffer
+    HRESULT Buffer(double distance, IGeometry** buffer) override {
+        ComPtr<ISpatialReference> reference;
+        this->get_SpatialReference(reference.Put());
+        try {
+            return BufferHostParts(AllSegments(), Type == zoltGeometryPolygon, distance,
+                                   reference.Get(), buffer);
+        } catch (...) {
+            return E_OUTOFMEMORY;
+        }
     }
 
     // IHostHitTest

@@ -119,6 +119,10 @@ private:
     HRESULT PaintBands(IZKRCanvas* canvas, const Trelmar::DRect& extent);
     HRESULT PaintOutlineBands(IZKRCanvas* canvas, IZKRGeometry* geometry,
                               const Trelmar::DRect& extent);
+    // Type 3 where neither overpainting nor an FWM bracket keeps the bands
+    // apart: rings between successive buffers of the path, each filled in
+    // a clip that keeps out the ring inside it. `bounds` sizes the bands.
+    HRESULT PaintBufferedBands(IZKRCanvas* canvas, IZKRPath* path, const Trelmar::DRect& bounds);
     HRESULT DrawContinuous(IZKRCanvas* canvas, IZKRGeometry* geometry, zoltZKRPaintOp op);
     // The cached texture brush, rebuilt when dirty; S_FALSE (no brush)
     // without device settings.

@@ -11,12 +11,15 @@
 #include "engine/canvas/IZKRDeviceSettings.h"
 #include "engine/canvas/IZKRPen.h"
 #include "engine/geometry/Geometry.h"
+#include "host/IGeometryBuffer.h"
 #include "painting/patterns/ZKRGradientPattern.h"
 #include "painting/ramps/ZKRColorArray.h"
 #include "qoncore/Assert.h"
 #include "qoncore/Boundary.h"
+#include "symbols/ABConverter.h"
 #include "symbols/ColorRampImages.h"
 #include "symbols/DisplayAlignedRotation.h"
+#include "symbols/PathToGeometryConverter.h"
 
 namespace ZKR {
 
@@ -27,6 +30,9 @@ constexpr LONG c_NoEffect = 0;
 constexpr LONG c_MiterJoins = 0;
 constexpr LONG c_TextureFilter = 1;
 constexpr LONG c_WrapMode = 1;
+// The clip and group that keep a band out of the geometry filled into them.
+constexpr LONG c_KeepOutClip = 3;
+constexpr LONG c_KeepOutGroup = 3;
 
 // Shared by every gradient pattern; held only while a brush is looked up or built.
 std::recursive_mutex& GradientBrushLock() {
@@ -276,8 +282,6 @@ HRESULT ZKRGradientPattern::PaintOutlineBands(IZKRCanvas* canvas, IZKRGeometry* 
     if (kind != zoltZKRGeometryTypePath && kind != zoltZKRGeometryTypeMultiPath)
         return E_INVALIDARG;
     const CanvasCapabilities capabilities = QueryCanvasCapabilities(canvas);
-    if (!capabilities.overpaintSafe && !capabilities.fwmOffered)
-        return E_NOTIMPL;  // the buffered route is not built yet
 
     hr = EnsureColorArray(canvas);
     if (FAILED(hr))
@@ -292,6 +296,25 @@ HRESULT ZKRGradientPattern::PaintOutlineBands(IZKRCanvas* canvas, IZKRGeometry* 
         multiPath = QueryAs<IZKRMultiPath>(geometry);
     if (!path && !multiPath)
         return E_NOINTERFACE;
+
+    if (!capabilities.overpaintSafe && !capabilities.fwmOffered) {
+        Trelmar::DRect bounds;
+        hr = geometry->QueryBounds(&bounds);
+        if (FAILED(hr))
+            return hr;
+        if (path)
+            return PaintBufferedBands(canvas, path.Get(), bounds);
+        // Path by path, each banded across the whole multipath's bounds.
+        LONG count = 0;
+        hr = multiPath->get_PathCount(&count);
+        for (LONG i = 0; SUCCEEDED(hr) && i < count; ++i) {
+            ComPtr<IZKRPath> part;
+            hr = multiPath->get_Path(i, part.Put());
+            if (SUCCEEDED(hr) && part)
+                hr = PaintBufferedBands(canvas, part.Get(), bounds);
+        }
+        return FAILED(hr) ? hr : S_OK;
+    }
     ComPtr<IZKRPen> pen;
     hr = canvas->get_Pen(pen.Put());
     if (FAILED(hr))
@@ -361,6 +384,101 @@ HRESULT ZKRGradientPattern::PaintOutlineBands(IZKRCanvas* canvas, IZKRGeometry* 
         }
     }
     return paintInterior();
+}
+
+HRESULT ZKRGradientPattern::PaintBufferedBands(IZKRCanvas* canvas, IZKRPath* path,
+                                               const Trelmar::DRect& bounds) {
+    const int n = m_IntervalCount;
+    double d = m_Size / n;
+    if (m_SizeUnits == zoltZKRUnitsRelative) {
+        d = std::min(bounds.Width(), bounds.Height()) * 0.5 * m_Size / n;
+    } else {
+        // An absolute size is in device units; the buffers are made in the
+        // path's own.
+        Trelmar::Transformation2D local;
+        const HRESULT hr = canvas->get_Transformation(&local);
+        if (FAILED(hr))
+            return hr;
+        d *= local.Inverse().LengthScale();
+    }
+
+    std::vector<ComPtr<IGeometry>> hosts;
+    HRESULT hr =
+        PathToGeometryConverter().ZKRPathToPlexorGeometry(path, false, false, nullptr, &hosts);
+    if (FAILED(hr))
+        return hr;
+    if (hosts.empty())
+        return S_OK;
+    if (hosts.size() != 1)
+        ZOLT_REPORT("GeomArray.size() == 1");
+    const ComPtr<IGeometryBuffer> buffer = QueryAs<IGeometryBuffer>(hosts.front().Get());
+    if (!buffer)
+        return S_OK;
+
+    ComPtr<IZKRBrush> brush;
+    hr = canvas->get_Brush(brush.Put());
+    if (FAILED(hr))
+        return hr;
+    if (!brush)
+        return E_FAIL;
+    brush->put_Effect(c_NoEffect);
+    ComPtr<IZKREngine> engine;
+    hr = canvas->get_Engine(engine.Put());
+    if (FAILED(hr))
+        return hr;
+    const ABConverter back(false);
+
+    ComPtr<IZKRPath> inner;
+    for (int i = n - 1; i >= 0; --i) {
+        ComPtr<IZKRPath> current;
+        if (i > 0) {
+            ComPtr<IGeometry> shrunk;
+            hr = buffer->Buffer(-i * d, shrunk.Put());
+            if (FAILED(hr))
+                return hr;
+            ComPtr<IZKRGeometry> converted;
+            hr = back.PlexorGeometryToZKR(engine.Get(), shrunk.Get(), nullptr, nullptr, 0,
+                                          converted.Put());
+            if (FAILED(hr))
+                return hr;
+            if (converted) {
+                current = QueryAs<IZKRPath>(converted.Get());
+                if (!current)
+                    return E_FAIL;
+            }
+        } else {
+            current = path;
+        }
+        ComPtr<IZKRColor> color;
+        hr = BandColor(i, color.Put());
+        if (FAILED(hr))
+            return hr;
+        brush->putref_Color(color.Get());
+        if (current) {
+            LONG clipCookie = -1;
+            if (inner) {
+                hr = canvas->BeginClip(c_KeepOutClip, &clipCookie);
+                if (FAILED(hr))
+                    return hr;
+            }
+            const BracketGuard clip(canvas, clipCookie, bool(inner));
+            if (inner) {
+                LONG groupCookie = -1;
+                hr = canvas->BeginGroup(c_KeepOutGroup, &groupCookie);
+                if (FAILED(hr))
+                    return hr;
+                const BracketGuard group(canvas, groupCookie, true);
+                hr = canvas->DrawPath(inner.Get(), zoltZKRPaintOpFill);
+                if (FAILED(hr))
+                    return hr;
+            }
+            hr = canvas->DrawPath(current.Get(), zoltZKRPaintOpFill);
+            if (FAILED(hr))
+                return hr;
+        }
+        inner = current;
+    }
+    return S_OK;
 }
 
 HRESULT ZKRGradientPattern::StrokeGeometry(IZKRCanvas* canvas, IZKRPath* path,

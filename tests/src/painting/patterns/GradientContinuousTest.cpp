@@ -10,6 +10,7 @@
 #include "engine/raster/TextureBrush.h"
 #include "ostrivel/ClassIds.h"
 #include "ostrivel/IZKRSimpleFillOp.h"
+#include "ostrivel/IZKRSimpleStrokeOp.h"
 #include "painting/patterns/ZKRGradientPattern.h"
 #include "support/ModuleTest.h"
 
@@ -140,6 +141,48 @@ TEST_F(GradientContinuousTest, RealOpsPaintWithAGradient) {
         // Two bands as rectangles, or the geometry itself with the texture.
         EXPECT_EQ(m_canvas->CallsOf({"DrawRect"}).size(), c.clips == 1 ? 2u : 0u) << c.type;
         EXPECT_EQ(m_canvas->Brush().State().texture != nullptr, c.clips == 0) << c.type;
+        EXPECT_THAT(m_canvas->BracketProblems(), IsEmpty()) << c.type;
+    }
+}
+
+TEST_F(GradientContinuousTest, ARealStrokeOpStrokesWithAGradient) {
+    struct Case {
+        zoltZKRGradientType type;
+        zoltZKRUnits units;
+        size_t clips;                // bands of types 0 to 2 rely on the stroke's clip
+        std::vector<double> widths;  // the widening outline strokes of type 3
+        bool texture;                // the continuous types put a texture on the pen
+    } cases[] = {
+        {zoltZKRGradientLinearBands, zoltZKRUnitsRelative, 1, {}, false},
+        // The op sets its pen width 4; then n = 2, absolute size 1: step 1,
+        // widths 3 and 4.
+        {zoltZKRGradientBuffered, zoltZKRUnitsAbsolute, 0, {4, 3, 4}, false},
+        {zoltZKRGradientLinear, zoltZKRUnitsRelative, 0, {}, true},
+    };
+    for (const Case& c : cases) {
+        m_canvas = ZKR::ReferenceCanvas::Create();
+        ComPtr<IZKRSimpleStrokeOp> stroke;
+        ASSERT_EQ(CreateInstanceAs(CLSID_ZKRSimpleStrokeOp, stroke.Put()), S_OK);
+        ASSERT_EQ(stroke->put_Width(4.0), S_OK);
+        const auto pattern = Pattern(c.type, c.units == zoltZKRUnitsAbsolute ? 1.0 : 0.5, c.units);
+        ASSERT_EQ(pattern->put_IntervalCount(2), S_OK);
+        ASSERT_EQ(stroke->putref_Pattern(pattern.Get()), S_OK);
+        const auto path = Rectangle(0, 0, 40, 30);
+        const ComPtr<IZKRPaintingOp> op = QueryAs<IZKRPaintingOp>(stroke.Get());
+        ASSERT_EQ(op->SetupCanvas(m_canvas.Get()), S_OK) << c.type;
+        m_canvas->Record().Clear();
+        EXPECT_EQ(op->PaintPath(m_canvas.Get(), path.Get(), nullptr, 0.0), S_OK) << c.type;
+        EXPECT_EQ(m_canvas->CallsOf({"BeginClip"}).size(), c.clips) << c.type;
+        EXPECT_EQ(m_canvas->CallsOf({"DrawRect"}).size(), c.clips == 1 ? 2u : 0u) << c.type;
+        std::vector<double> widths;
+        for (const std::string& line : m_canvas->CallsOf({"Pen.put_Width"}))
+            widths.push_back(std::atof(line.c_str() + std::string("Pen.put_Width(").size()));
+        if (c.type == zoltZKRGradientBuffered) {
+            EXPECT_EQ(widths, c.widths);
+            EXPECT_EQ(m_canvas->CallsOf({"BeginFWM"}).size(), 1u);
+            EXPECT_EQ(m_canvas->CallsOf({"DrawPath"}).size(), 2u);
+        }
+        EXPECT_EQ(m_canvas->Pen().State().texture != nullptr, c.texture) << c.type;
         EXPECT_THAT(m_canvas->BracketProblems(), IsEmpty()) << c.type;
     }
 }

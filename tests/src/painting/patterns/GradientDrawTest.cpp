@@ -21,6 +21,19 @@ using ::testing::IsEmpty;
 using ::testing::StartsWith;
 using ZKR::ZKRGradientPattern;
 
+// The reference canvas keeping the bounds of every path it is asked to draw.
+class PathBoundsCanvas final : public ZKR::ReferenceCanvas {
+public:
+    HRESULT DrawPath(IZKRPath* path, LONG paintOp) override {
+        Trelmar::DRect r;
+        if (path)
+            path->QueryBounds(&r);
+        drawn.push_back(r);
+        return ReferenceCanvas::DrawPath(path, paintOp);
+    }
+    std::vector<Trelmar::DRect> drawn;
+};
+
 class GradientDrawTest : public ModuleTest {
 protected:
     ComPtr<ZKRGradientPattern> Pattern(zoltZKRGradientType type, int n, double size,
@@ -94,8 +107,20 @@ protected:
     }
 
     ComPtr<RecordingRamp> m_ramp = MakeComObject<RecordingRamp>();
-    ComPtr<ZKR::ReferenceCanvas> m_canvas = ZKR::ReferenceCanvas::Create();
+    ComPtr<PathBoundsCanvas> m_boundsCanvas = MakeComObject<PathBoundsCanvas>();
+    ComPtr<ZKR::ReferenceCanvas> m_canvas{m_boundsCanvas.Get()};
 };
+
+void ExpectRects(const std::vector<Trelmar::DRect>& got,
+                 const std::vector<Trelmar::DRect>& expected) {
+    ASSERT_EQ(got.size(), expected.size());
+    for (size_t i = 0; i < got.size(); ++i) {
+        EXPECT_NEAR(got[i].xmin, expected[i].xmin, 1e-6) << i;
+        EXPECT_NEAR(got[i].ymin, expected[i].ymin, 1e-6) << i;
+        EXPECT_NEAR(got[i].xmax, expected[i].xmax, 1e-6) << i;
+        EXPECT_NEAR(got[i].ymax, expected[i].ymax, 1e-6) << i;
+    }
+}
 
 // --- type 0: straight bands ---
 
@@ -215,7 +240,9 @@ struct RouteCase {
     LONG paintMode;
     BYTE lastAlpha;
     bool fwm;
-    const char* expected;  // the first bracket or draw
+    // The first two brackets, draws and pen widths.
+    const char* first;
+    const char* second;
 };
 
 class OutlineRouteTest : public GradientDrawTest,
@@ -230,27 +257,82 @@ TEST_P(OutlineRouteTest, TheCanvasCapabilitiesChooseTheRoute) {
     m_ramp->alphas = {255, 255, c.lastAlpha};
     Prepare(pattern.Get());
     const auto path = Rectangle(0, 0, 40, 100);
-    const HRESULT hr = pattern->FillPath(m_canvas.Get(), path.Get());
-    const std::vector<std::string> first = m_canvas->CallsOf({"DrawPath", "BeginFWM"});
-    if (std::string(c.expected) == "buffered") {
-        EXPECT_EQ(hr, E_NOTIMPL);  // not built yet
-        EXPECT_THAT(first, IsEmpty());
-    } else {
-        EXPECT_EQ(hr, S_OK);
-        ASSERT_FALSE(first.empty());
-        EXPECT_THAT(first[0], StartsWith(c.expected));
-    }
+    EXPECT_EQ(pattern->FillPath(m_canvas.Get(), path.Get()), S_OK);
+    const std::vector<std::string> calls =
+        m_canvas->CallsOf({"DrawPath", "BeginFWM", "BeginClip", "Pen.put_Width"});
+    ASSERT_GE(calls.size(), 2u);
+    EXPECT_THAT(calls[0], StartsWith(c.first));
+    EXPECT_THAT(calls[1], StartsWith(c.second));
+    EXPECT_THAT(m_canvas->BracketProblems(), IsEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Routes, OutlineRouteTest,
-    ::testing::Values(RouteCase{"ModeZero", 0, 128, true, "DrawPath(path, 1)"},
-                      RouteCase{"ModeOneOpaque", 1, 255, true, "DrawPath(path, 1)"},
-                      RouteCase{"ModeOneTranslucentFWM", 1, 128, true, "BeginFWM"},
-                      RouteCase{"ModeTwoFWM", 2, 255, true, "BeginFWM"},
-                      RouteCase{"ModeOneTranslucentBuffered", 1, 128, false, "buffered"},
-                      RouteCase{"ModeTwoBuffered", 2, 255, false, "buffered"}),
+    ::testing::Values(
+        RouteCase{"ModeZero", 0, 128, true, "DrawPath(path, 1)", "Pen.put_Width"},
+        RouteCase{"ModeOneOpaque", 1, 255, true, "DrawPath(path, 1)", "Pen.put_Width"},
+        RouteCase{"ModeOneTranslucentFWM", 1, 128, true, "BeginFWM", "Pen.put_Width"},
+        RouteCase{"ModeTwoFWM", 2, 255, true, "BeginFWM", "Pen.put_Width"},
+        RouteCase{"ModeOneTranslucentBuffered", 1, 128, false, "DrawPath(path, 1)", "BeginClip(3"},
+        RouteCase{"ModeTwoBuffered", 2, 255, false, "DrawPath(path, 1)", "BeginClip(3"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(GradientDrawTest, BufferedBandsAreRingsBetweenShrunkenCopiesOfThePath) {
+    m_canvas->SetQuery117(2);
+    const auto pattern = Pattern(zoltZKRGradientBuffered, 3, 0.75);
+    const auto path = Rectangle(0, 0, 40, 100);
+    m_canvas->Name(path.Get(), "outline");
+    ASSERT_EQ(pattern->FillPath(m_canvas.Get(), path.Get()), S_OK);
+    // d = 40 x 0.5 x 0.75 / 3 = 5: the path shrunk by 10, then by 5, then
+    // the path itself; each ring's inner copy filled into the keep-out group.
+    ExpectRects(
+        m_boundsCanvas->drawn,
+        {{10, 10, 30, 90}, {10, 10, 30, 90}, {5, 5, 35, 95}, {5, 5, 35, 95}, {0, 0, 40, 100}});
+    EXPECT_THAT(
+        m_canvas->CallsOf({"DrawPath", "BeginClip", "BeginGroup", "RestoreState"}),
+        ElementsAre("DrawPath(path, 1)", StartsWith("BeginClip(3"), StartsWith("BeginGroup(3"),
+                    "DrawPath(path, 1)", StartsWith("RestoreState"), "DrawPath(path, 1)",
+                    StartsWith("RestoreState"), StartsWith("BeginClip(3"),
+                    StartsWith("BeginGroup(3"), "DrawPath(path, 1)", StartsWith("RestoreState"),
+                    "DrawPath(outline, 1)", StartsWith("RestoreState")));
+    EXPECT_THAT(ColorsSet("Brush."), ElementsAre(2, 1, 0));
+    EXPECT_THAT(m_canvas->CallsOf({"Brush.put_Effect"}), ElementsAre("Brush.put_Effect(0)"));
+    EXPECT_THAT(m_canvas->CallsOf({"BeginFWM", "Pen.put_Width"}), IsEmpty());
+    EXPECT_THAT(m_canvas->BracketProblems(), IsEmpty());
+}
+
+TEST_F(GradientDrawTest, BufferedBandsPaintAMultipathPathByPath) {
+    m_canvas->SetQuery117(2);
+    const auto pattern = Pattern(zoltZKRGradientBuffered, 3, 0.75);
+    ComPtr<IZKRMultiPath> area;
+    ASSERT_EQ(zolt::engine::CreateMultiPath(nullptr, area.Put()), S_OK);
+    area->AddPath(-1, Rectangle(0, 0, 40, 100).Get());
+    area->AddPath(-1, Rectangle(100, 0, 140, 100).Get());
+    ASSERT_EQ(pattern->FillMultiPath(m_canvas.Get(), area.Get()), S_OK);
+    // The whole multipath's bounds, 140 x 100, give d = 12.5: shrunk by 25
+    // a 40 wide path vanishes and its band stays empty.
+    ExpectRects(m_boundsCanvas->drawn, {{12.5, 12.5, 27.5, 87.5},
+                                        {12.5, 12.5, 27.5, 87.5},
+                                        {0, 0, 40, 100},
+                                        {112.5, 12.5, 127.5, 87.5},
+                                        {112.5, 12.5, 127.5, 87.5},
+                                        {100, 0, 140, 100}});
+    EXPECT_THAT(ColorsSet("Brush."), ElementsAre(2, 1, 0, 2, 1, 0));
+    EXPECT_EQ(m_canvas->CallsOf({"BeginClip"}).size(), 2u);
+    EXPECT_THAT(m_canvas->BracketProblems(), IsEmpty());
+}
+
+TEST_F(GradientDrawTest, AbsoluteBufferedBandsAreSizedInDeviceUnits) {
+    m_canvas->SetQuery117(2);
+    const auto pattern = Pattern(zoltZKRGradientBuffered, 2, 8.0, zoltZKRUnitsAbsolute);
+    // Twice as large on the device: 8 / 2 = 4 device units are 2 path units.
+    const Trelmar::Transformation2D twice = Trelmar::Transformation2D::Scaling(2, 2);
+    ASSERT_EQ(m_canvas->put_Transformation(&twice), S_OK);
+    const auto path = Rectangle(0, 0, 40, 100);
+    ASSERT_EQ(pattern->FillPath(m_canvas.Get(), path.Get()), S_OK);
+    ExpectRects(m_boundsCanvas->drawn, {{2, 2, 38, 98}, {2, 2, 38, 98}, {0, 0, 40, 100}});
+    EXPECT_THAT(m_canvas->BracketProblems(), IsEmpty());
+}
 
 TEST_F(GradientDrawTest, OutlineBandsRefuseAMultipoint) {
     m_canvas->SetQuery117(0);
@@ -356,6 +438,13 @@ TEST_F(GradientDrawTest, WithoutDeviceSettingsNothingIsPainted) {
         EXPECT_THAT(m_canvas->CallsOf({"DrawRect", "DrawPath"}), IsEmpty()) << type;
         EXPECT_THAT(m_canvas->BracketProblems(), IsEmpty()) << type;
     }
+    // Nor on the buffered route.
+    m_canvas->SetQuery117(2);
+    const auto pattern = Pattern(zoltZKRGradientBuffered, 3, 0.75, zoltZKRUnitsRelative, false);
+    const auto path = Rectangle(0, 0, 40, 100);
+    EXPECT_EQ(pattern->FillPath(m_canvas.Get(), path.Get()), S_FALSE);
+    EXPECT_THAT(m_canvas->CallsOf({"DrawPath", "BeginClip"}), IsEmpty());
+    EXPECT_THAT(m_canvas->BracketProblems(), IsEmpty());
 }
 
 struct FaultCase {
@@ -382,6 +471,33 @@ TEST_P(FaultTest, AFailureClosesEveryBracket) {
     EXPECT_EQ(hr, c.expected);
     EXPECT_THAT(m_canvas->BracketProblems(), IsEmpty());
 }
+
+class BufferedFaultTest : public GradientDrawTest,
+                          public ::testing::WithParamInterface<FaultCase> {};
+
+TEST_P(BufferedFaultTest, AFailureClosesEveryBracket) {
+    const FaultCase& c = GetParam();
+    m_canvas->SetQuery117(2);
+    const auto pattern = Pattern(zoltZKRGradientBuffered, 3, 0.75);
+    if (std::string(c.call) == "colour")
+        m_ramp->lastArray->failAt = 1;
+    else
+        m_canvas->FailCall(c.call, c.stroke ? 2 : 1, E_FAIL);
+    const auto path = Rectangle(0, 0, 40, 100);
+    EXPECT_EQ(pattern->FillPath(m_canvas.Get(), path.Get()), c.expected);
+    EXPECT_THAT(m_canvas->BracketProblems(), IsEmpty());
+}
+
+// `stroke` here: the fault hits the second call of its name.
+INSTANTIATE_TEST_SUITE_P(Faults, BufferedFaultTest,
+                         ::testing::Values(FaultCase{"Push", "PushGraphicState", false, E_FAIL},
+                                           FaultCase{"Clip", "BeginClip", false, E_FAIL},
+                                           FaultCase{"SecondClip", "BeginClip", true, E_FAIL},
+                                           FaultCase{"Group", "BeginGroup", false, E_FAIL},
+                                           FaultCase{"Colour", "colour", false, E_UNEXPECTED},
+                                           FaultCase{"FirstDraw", "DrawPath", false, E_FAIL},
+                                           FaultCase{"InnerDraw", "DrawPath", true, E_FAIL}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Faults, FaultTest,
                          ::testing::Values(FaultCase{"Push", "PushGraphicState", false, E_FAIL},
