@@ -148,9 +148,14 @@ HRESULT ZKRCurveTextPaintingOp::QueryInflateCoefs(double, double* factor, double
         return nesting.Failure();
     double textFactor = 1.0;
     double value = 0.0;
+    // The text answers for its draws; a draw that reached the bound below
+    // leaves no answer worth having.
+    const unsigned refusals = NestingGuard::Refusals();
     HRESULT hr = m_ipFormattedText->QueryInflateCoefs(&textFactor, &value);
     if (FAILED(hr))
         return hr;
+    if (NestingGuard::Refusals() != refusals)
+        return NestingGuard::Failure();
     if (m_bExtrapolateCurveBaselines) {
         // Extrapolated baselines carry the text past the line's ends, by up
         // to the text's own width.
