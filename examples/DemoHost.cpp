@@ -24,6 +24,8 @@
 #include "engine/text/IZKRFont.h"
 #include "engine/text/IZKRFormattedText.h"
 #include "engine/text/IZKRParagraphFormat.h"
+#include "engine/text/ReferenceFont.h"
+#include "engine/text/ReferenceFormattedText.h"
 #include "ostrivel/ClassIds.h"
 #include "ostrivel/Collections.h"
 #include "ostrivel/ColorRamps.h"
@@ -39,6 +41,7 @@
 #include "ostrivel/IZKRSymbolProfiler.h"
 #include "ostrivel/IZKRTagTextConverter.h"
 #include "ostrivel/IZKRTextDraw.h"
+#include "ostrivel/IZKRTextProperties.h"
 #include "ostrivel/Module.h"
 
 namespace {
@@ -234,6 +237,93 @@ struct Demo {
                     squaresBounds.ymin, squaresBounds.xmax, squaresBounds.ymax);
         // The stroke reaches half its width beyond the geometry.
         Check(squaresBounds == Trelmar::DRect(99, -1, 151, 21), "the multipath's bounds");
+    }
+
+    // A paint symbol of a yellow fill and an area text op on the polygon of
+    // DrawPaintSymbol: the text is laid into the polygon's top line and its
+    // glyphs are painted by the text's own text draw (a dark fill); then a
+    // curve text op lays the same text along a line, 10 units in.
+    void DrawTextOps() {
+        std::printf("drawing area text in a polygon and curve text along a line:\n");
+        ComPtr<IZKRPaintSymbol> symbol, glyphs, line;
+        ComPtr<IZKRSimpleFillOp> fill, glyphFill;
+        ComPtr<IZKRPaintingOp> area, curve;
+        if (FAILED(Make(CLSID_ZKRPaintSymbol, &symbol)) ||
+            FAILED(Make(CLSID_ZKRPaintSymbol, &glyphs)) ||
+            FAILED(Make(CLSID_ZKRPaintSymbol, &line)) ||
+            FAILED(Make(CLSID_ZKRSimpleFillOp, &fill)) ||
+            FAILED(Make(CLSID_ZKRSimpleFillOp, &glyphFill)) ||
+            FAILED(Make(CLSID_ZKRAreaTextPaintingOp, &area)) ||
+            FAILED(Make(CLSID_ZKRCurveTextPaintingOp, &curve))) {
+            Check(false, "creating the symbols and the text ops");
+            return;
+        }
+        ComPtr<ZKR::ReferenceFormattedText> text = ZKR::ReferenceFormattedText::Create();
+        ComPtr<IZKRFont> font(ZKR::ReferenceFont::Create().Get());
+        ComPtr<IZKRTextDraw> draw = glyphs.As<IZKRTextDraw>();
+        ComPtr<IZKRTextProperties> areaText = area.As<IZKRTextProperties>();
+        ComPtr<IZKRTextProperties> curveText = curve.As<IZKRTextProperties>();
+        ComPtr<IZKRPaintingOpCollection> ops, glyphOps, lineOps;
+        ComPtr<IZKRPattern> yellow = Solid(230, 200, 40);
+        ComPtr<IZKRPattern> dark = Solid(30, 30, 60);
+        const bool built = text && font && draw && areaText && curveText && yellow && dark &&
+                           SUCCEEDED(glyphFill->putref_Pattern(dark.Get())) &&
+                           SUCCEEDED(glyphs->get_PaintingOpCollection(glyphOps.Put())) &&
+                           SUCCEEDED(glyphOps->Add(glyphFill.Get())) &&
+                           SUCCEEDED(text->SetPlainText(zolt::Bstr(u"AB").Get(), font.Get(),
+                                                        nullptr, draw.Get())) &&
+                           SUCCEEDED(areaText->putref_FormattedText(text.Get())) &&
+                           SUCCEEDED(curveText->putref_FormattedText(text.Get())) &&
+                           SUCCEEDED(fill->putref_Pattern(yellow.Get())) &&
+                           SUCCEEDED(symbol->get_PaintingOpCollection(ops.Put())) &&
+                           SUCCEEDED(ops->Add(fill.Get())) && SUCCEEDED(ops->Add(area.Get())) &&
+                           SUCCEEDED(line->get_PaintingOpCollection(lineOps.Put())) &&
+                           SUCCEEDED(lineOps->Add(curve.Get()));
+        Check(built, "putting the text into the ops and the ops into the symbols");
+        if (!built)
+            return;
+
+        ComPtr<IZKRPath> polygon, path;
+        zolt::engine::CreatePath(nullptr, polygon.Put());
+        zolt::engine::CreatePath(nullptr, path.Put());
+        ComPtr<ZKR::ReferenceCanvas> canvas = ZKR::ReferenceCanvas::Create();
+        if (!polygon || !path || !canvas) {
+            Check(false, "making the geometries and the reference canvas");
+            return;
+        }
+        const Trelmar::DPoint corners[] = {{0, 0}, {40, 0}, {50, 30}, {20, 50}, {-10, 30}};
+        polygon->Query72(corners, LONG(std::size(corners)));
+        polygon->CloseFigure();
+        path->MoveToXY(0, 80);
+        path->LineToXY(60, 80);
+        canvas->Name(polygon.Get(), "polygon");
+        canvas->Name(path.Get(), "line");
+
+        Check(symbol->DrawZKRPath(canvas.Get(), polygon.Get(), -1) == S_OK,
+              "drawing the polygon with its text");
+        Check(curve->PaintPath(canvas.Get(), path.Get(), nullptr, 10.0) == S_OK,
+              "drawing the text along the line");
+        const std::vector<std::string> calls =
+            canvas->CallsOf({"DrawPath", "SetTextInArea", "SetCharacterText", "DrawCurrentText",
+                             "DrawTextAt", "DrawText"});
+        std::printf("  text calls:\n");
+        for (const std::string& call : calls)
+            std::printf("    %s\n", call.c_str());
+        Check(
+            calls == std::vector<std::string>{"DrawPath(polygon, 1)",
+                                              "SetTextInArea(text, multipath, [1 0 0; 0 1 0], 0)",
+                                              "DrawCurrentText(0)", "DrawText(1)",
+                                              "SetCharacterText(text, line, [1 0 0; 0 1 0], 0, 0)",
+                                              "DrawTextAt(10, 0, 0, 0)", "DrawText(1)"},
+            "the fill, then the text in the polygon and along the line through its text draw");
+        Check(canvas->BracketProblems().empty(), "every canvas bracket is closed");
+        Trelmar::DRect bounds;
+        area->QueryPathBounds(canvas.Get(), polygon.Get(), zoltZKRBoundsType(1), &bounds);
+        std::printf("  cells of the text in the polygon: (%g, %g) - (%g, %g)\n", bounds.xmin,
+                    bounds.ymin, bounds.xmax, bounds.ymax);
+        // The top line (y 40 to 50) spans x 12.5 to 27.5 at its middle; the
+        // cells grow by one device unit.
+        Check(bounds == Trelmar::DRect(11.5, 39, 25.5, 51), "the text sits in the top line");
     }
 
     // A simple marker (red fill, dark outline, size 6) at each point of a
@@ -737,7 +827,10 @@ int main() {
     demo.TryClass("ZKRPictureMarkerSymbol", CLSID_ZKRPictureMarkerSymbol);
     demo.TryClass("ZKRMarkerSymbol", CLSID_ZKRMarkerSymbol);
     demo.TryClass("ZKRTextPainter", CLSID_ZKRTextPainter);
+    demo.TryClass("ZKRAreaTextPaintingOp", CLSID_ZKRAreaTextPaintingOp);
+    demo.TryClass("ZKRCurveTextPaintingOp", CLSID_ZKRCurveTextPaintingOp);
     demo.DrawPaintSymbol();
+    demo.DrawTextOps();
     demo.DrawSimpleMarkers();
     demo.DrawPictureMarkers();
     demo.DrawHatchedPolygon();

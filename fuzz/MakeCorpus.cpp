@@ -15,17 +15,20 @@
 #include "engine/color/ColorCreation.h"
 #include "engine/color/ColorManagement.h"
 #include "engine/color/ColorMap.h"
+#include "engine/effects/ReferenceGeometricEffect.h"
 #include "engine/raster/EngineImage.h"
 #include "engine/text/IZKRFont.h"
 #include "engine/text/IZKRParagraphFormat.h"
 #include "engine/text/ReferenceFormattedText.h"
 #include "engine/text/TextCreation.h"
 #include "ostrivel/ClassIds.h"
+#include "ostrivel/Collections.h"
 #include "ostrivel/ColorRamps.h"
 #include "ostrivel/IZKRPaintSymbol.h"
 #include "ostrivel/IZKRPattern.h"
 #include "ostrivel/IZKRSimpleFillOp.h"
 #include "ostrivel/IZKRSimpleStrokeOp.h"
+#include "ostrivel/IZKRTextProperties.h"
 
 namespace {
 
@@ -156,6 +159,36 @@ ComPtr<IUnknown> RichFormattedText() {
     return built ? QueryAs<IUnknown>(text.Get()) : nullptr;
 }
 
+// A paint symbol of an area and a curve text op, each holding the rich
+// formatted text with a halo, a glyph shadow and a geometric effect.
+ComPtr<IUnknown> RichTextOps() {
+    auto symbol = Make<IZKRPaintSymbol>(CLSID_ZKRPaintSymbol);
+    ComPtr<IZKRPaintingOpCollection> ops;
+    if (!symbol || FAILED(symbol->get_PaintingOpCollection(ops.Put())))
+        return nullptr;
+    for (const CLSID* clsid : {&CLSID_ZKRAreaTextPaintingOp, &CLSID_ZKRCurveTextPaintingOp}) {
+        auto op = Make<IZKRPaintingOp>(*clsid);
+        ComPtr<IZKRTextProperties> props = QueryAs<IZKRTextProperties>(op.Get());
+        ComPtr<IZKRFormattedText> text = QueryAs<IZKRFormattedText>(RichFormattedText().Get());
+        ComPtr<IZKRColor> halo, shadow;
+        ComPtr<IZKRGeometricEffect> effect =
+            Make<IZKRGeometricEffect>(CLSID_ReferenceGeometricEffect);
+        const bool built =
+            props && text && effect &&
+            SUCCEEDED(ZKR::CreateRGBColor8(255, 255, 255, 255, halo.Put())) &&
+            SUCCEEDED(ZKR::CreateRGBColor8(0, 0, 0, 128, shadow.Put())) &&
+            SUCCEEDED(props->putref_FormattedText(text.Get())) &&
+            SUCCEEDED(props->put_HaloSize(1.5)) && SUCCEEDED(props->putref_HaloColor(halo.Get())) &&
+            SUCCEEDED(props->putref_GlyphShadowColor(shadow.Get())) &&
+            SUCCEEDED(props->put_GlyphShadowOffsetX(2.0)) &&
+            SUCCEEDED(props->put_Wrap(VARIANT_TRUE)) &&
+            SUCCEEDED(op->putref_GeometricEffect(effect.Get())) && SUCCEEDED(ops->Add(op.Get()));
+        if (!built)
+            return nullptr;
+    }
+    return QueryAs<IUnknown>(symbol.Get());
+}
+
 std::vector<uint8_t> SampleRegistry() {
     using namespace zolt::registry::detail;
     Roots roots = MakeEmptyRoots();
@@ -204,7 +237,8 @@ int main(int argc, char** argv) {
     if (!WriteSeed(loaderDir, "rich-paint-symbol", RichPaintSymbol().Get()) ||
         !WriteSeed(loaderDir, "rich-continuous-ramp", RichContinuousRamp().Get()) ||
         !WriteSeed(loaderDir, "rich-tiled-pattern", RichTiledPattern().Get()) ||
-        !WriteSeed(loaderDir, "rich-formatted-text", RichFormattedText().Get())) {
+        !WriteSeed(loaderDir, "rich-formatted-text", RichFormattedText().Get()) ||
+        !WriteSeed(loaderDir, "rich-text-ops", RichTextOps().Get())) {
         std::fprintf(stderr, "a rich seed could not be written\n");
         ++failures;
     }

@@ -19,7 +19,9 @@
 #include "markers/ZKRSimpleMarkerSymbol.h"
 #include "markers/ZKRSymbolMarkerGraphics.h"
 #include "ostrivel/ClassIds.h"
+#include "painting/ops/ZKRAreaTextPaintingOp.h"
 #include "painting/ops/ZKRClippedPaintingOpGroup.h"
+#include "painting/ops/ZKRCurveTextPaintingOp.h"
 #include "painting/ops/ZKRMarkerPlacementOp.h"
 #include "painting/ops/ZKRPaintSymbol.h"
 #include "painting/ops/ZKRPicturePaintSymbol.h"
@@ -82,8 +84,8 @@ const ClassRecord kClassRecords[kModuleClassCount] = {
     {&CLSID_ZKRMarkerPlacementOp, u"ZKRMarkerPlacementOp", ThreadingBoth, Aggregation::Accepted, {&CATID_ZKRPaintingOps, &CATID_ZKROtherPaintingOps}, ZOLT_FACTORY(ZKR::ZKRMarkerPlacementOp)},  // 24
     {&CLSID_ZKRSimpleFillOp, u"ZKRSimpleFillOp", ThreadingBoth, Aggregation::Accepted, {&CATID_ZKRPaintingOps, &CATID_ZKRFillOps}, ZOLT_FACTORY(ZKR::ZKRSimpleFillOp)},  // 25
     {&CLSID_ZKRSimpleStrokeOp, u"ZKRSimpleStrokeOp", ThreadingBoth, Aggregation::Accepted, {&CATID_ZKRPaintingOps, &CATID_ZKRStrokeOps}, ZOLT_FACTORY(ZKR::ZKRSimpleStrokeOp)},  // 26
-    {&CLSID_ZKRCurveTextPaintingOp, u"ZKRCurveTextPaintingOp", ThreadingBoth, Aggregation::Accepted, {&CATID_ZKRPaintingOps, &CATID_ZKRStrokeOps}, ZOLT_NOT_BUILT},  // 27
-    {&CLSID_ZKRAreaTextPaintingOp, u"ZKRAreaTextPaintingOp", ThreadingBoth, Aggregation::Refused, {&CATID_ZKRPaintingOps, &CATID_ZKRFillOps}, ZOLT_NOT_BUILT},  // 28
+    {&CLSID_ZKRCurveTextPaintingOp, u"ZKRCurveTextPaintingOp", ThreadingBoth, Aggregation::Accepted, {&CATID_ZKRPaintingOps, &CATID_ZKRStrokeOps}, ZOLT_FACTORY(ZKR::ZKRCurveTextPaintingOp)},  // 27
+    {&CLSID_ZKRAreaTextPaintingOp, u"ZKRAreaTextPaintingOp", ThreadingBoth, Aggregation::Refused, {&CATID_ZKRPaintingOps, &CATID_ZKRFillOps}, ZOLT_FACTORY(ZKR::ZKRAreaTextPaintingOp)},  // 28
     {&CLSID_ZKRPaintSymbol, u"ZKRPaintSymbol", ThreadingBoth, Aggregation::Accepted, {&CATID_ZKRSymbols, &CATID_ZKRPaintSymbols}, ZOLT_FACTORY(ZKR::ZKRPaintSymbol)},  // 29
     {&CLSID_ZKRPicturePaintSymbol, u"ZKRPicturePaintSymbol", ThreadingBoth, Aggregation::Refused, {&CATID_ZKRSymbols, &CATID_ZKRPaintSymbols}, ZOLT_FACTORY(ZKR::ZKRPicturePaintSymbol)},  // 30
     {&CLSID_ZKRTextMarkerSymbol, u"ZKRTextMarkerSymbol", ThreadingBoth, Aggregation::Accepted, {&CATID_ZKRSymbols, &CATID_ZKRMarkerSymbols}, ZOLT_NOT_BUILT},  // 31

@@ -1,0 +1,133 @@
+#include "painting/ops/TextPaintingOpSupport.h"
+
+#include "core/request/GetOutlineRequestArgs.h"
+#include "core/request/HitTestRequestArgs.h"
+#include "core/request/IntersectTestRequestArgs.h"
+#include "core/request/QueryBoundsRequestArgs.h"
+#include "engine/persist/BlockVersion.h"
+#include "qoncore/Stream.h"
+
+namespace ZKR::TextOpSupport {
+
+namespace {
+
+constexpr int16_t c_Version = 3;
+
+HRESULT ReadFlag(IStream* stream, uint8_t* flag) {
+    uint8_t byte = 0;
+    const HRESULT hr = Qon::QonStreamReadExact(stream, &byte);
+    if (SUCCEEDED(hr))
+        *flag = byte != 0 ? 1 : 0;
+    return hr;
+}
+
+HRESULT WriteFlag(IStream* stream, uint8_t flag) {
+    return Qon::QonStreamWrite(stream, uint8_t(flag ? 1 : 0));
+}
+
+}  // namespace
+
+HRESULT GlyphQuery(ZKRTextPropertiesImpl& block, IZKRCanvas* canvas, PaintOpRequestArgs* request) {
+    switch (request->m_kind) {
+        case kHitTestRequest: {
+            auto* hit = static_cast<HitTestRequestArgs*>(request);
+            return block.HitTestGlyphs(hit->m_point, hit->m_tolerance, canvas, hit->m_pResult);
+        }
+        case kGetOutlineRequest:
+            return block.CollectGlyphOutlines(
+                static_cast<GetOutlineRequestArgs*>(request)->m_ipOutline.Get(), canvas);
+        case kIntersectTestRequest: {
+            // The glyphs are converted with the canvas's tolerance, not the request's.
+            auto* test = static_cast<IntersectTestRequestArgs*>(request);
+            return block.IntersectTestGlyphs(test->m_ipTest.Get(), 0.0, canvas, test->m_option,
+                                             test->m_pResult);
+        }
+        case kQueryBoundsRequest: {
+            auto* bounds = static_cast<QueryBoundsRequestArgs*>(request);
+            return block.CollectGlyphBounds(canvas, zoltZKRBoundsType(bounds->m_boundsType),
+                                            bounds->m_pBounds);
+        }
+        default:
+            ZOLT_REPORT("RETURN_ERROR");
+            return E_NOTIMPL;
+    }
+}
+
+void ReportOtherOutput(OtherOutputReport report) {
+    if (report == OtherOutputReport::Zero)
+        ZOLT_REPORT("0");
+    else
+        ZOLT_REPORT("RETURN_ERROR");
+}
+
+HRESULT HaloGuard::Begin(IZKRCanvas* canvas, double size, IZKRColor* color) {
+    End();
+    LONG cookie = -1;
+    const HRESULT hr = canvas->BeginHalo(size, color, &cookie);
+    if (SUCCEEDED(hr)) {
+        m_canvas = canvas;
+        m_cookie = cookie;
+    }
+    return hr;
+}
+
+void HaloGuard::End() {
+    if (IZKRCanvas* canvas = m_canvas) {
+        m_canvas = nullptr;
+        canvas->RestoreState(m_cookie);
+    }
+}
+
+HRESULT AcceptTextOp(IZKRPaintingOp* op, IZKRGeometricEffect* effect, ZKRTextPropertiesImpl& block,
+                     IZKRVisitor* visitor, short* stop) {
+    ZOLT_CHECK_POINTER(stop);
+    ZOLT_CHECK_POINTER(visitor);
+    *stop = VARIANT_FALSE;
+    short descend = VARIANT_FALSE;
+    visitor->VisitPaintingOp(op, &descend, stop);
+    if (!*stop && descend) {
+        if (ComPtr<IZKRVisitable> visitable = QueryAs<IZKRVisitable>(effect))
+            visitable->Accept(visitor, stop);
+        if (!*stop)
+            block.Accept(visitor, stop);
+    }
+    visitor->Leave();
+    return S_OK;
+}
+
+HRESULT SaveTextOp(IStream* stream, BOOL clearDirty, const TextOpFields& fields) {
+    HRESULT hr = Qon::QonStreamWrite(stream, c_Version);
+    if (SUCCEEDED(hr))
+        hr = WriteFlag(stream, *fields.enabled);
+    if (SUCCEEDED(hr))
+        hr = WriteFlag(stream, *fields.saveCanvasState);
+    if (SUCCEEDED(hr))
+        hr = WriteFlag(stream, *fields.colorLock);
+    if (SUCCEEDED(hr))
+        hr = Qon::SaveObject(stream, fields.effect->Get(), clearDirty);
+    if (SUCCEEDED(hr))
+        hr = fields.block->Save(stream, clearDirty ? VARIANT_TRUE : VARIANT_FALSE);
+    return hr;
+}
+
+HRESULT LoadTextOp(IStream* stream, const TextOpFields& fields) {
+    int16_t version = 0;
+    HRESULT hr = ReadBlockVersion(stream, c_Version, &version);
+    if (FAILED(hr))
+        return hr;
+    // Flags an older block lacks keep their current values.
+    hr = ReadFlag(stream, fields.enabled);
+    if (SUCCEEDED(hr) && version >= 2)
+        hr = ReadFlag(stream, fields.saveCanvasState);
+    if (SUCCEEDED(hr) && version >= 3)
+        hr = ReadFlag(stream, fields.colorLock);
+    if (FAILED(hr))
+        return hr;
+    *fields.effect = nullptr;
+    hr = Qon::LoadObjectAs<IZKRGeometricEffect>(stream, fields.effect->Put());
+    if (FAILED(hr))
+        return hr;
+    return fields.block->Load(stream);
+}
+
+}  // namespace ZKR::TextOpSupport

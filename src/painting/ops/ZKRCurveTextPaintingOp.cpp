@@ -1,0 +1,245 @@
+#include "painting/ops/ZKRCurveTextPaintingOp.h"
+
+#include <cmath>
+#include <new>
+
+#include "core/nesting/NestingGuard.h"
+#include "core/symbol/ZKRSymbol.h"
+#include "painting/ops/TextPaintingOpSupport.h"
+#include "qoncore/Assert.h"
+
+namespace ZKR {
+
+namespace {
+
+HRESULT AnswerFlag(uint8_t flag, VARIANT_BOOL* out) {
+    if (out != nullptr)
+        *out = flag ? VARIANT_TRUE : VARIANT_FALSE;
+    return flag ? S_OK : S_FALSE;
+}
+
+uint8_t FlagOf(VARIANT_BOOL value) {
+    return value != 0 ? 1 : 0;
+}
+
+}  // namespace
+
+HRESULT ZKRCurveTextPaintingOp::get_Type(zoltZKRPaintingOp* pType) {
+    ZOLT_CHECK_POINTER(pType);
+    *pType = zoltZKRPaintingOpStroke;
+    return S_OK;
+}
+
+HRESULT ZKRCurveTextPaintingOp::SetupCanvas(IZKRCanvas* piCanvas) {
+    ZOLT_CHECK_POINTER(piCanvas);
+    return S_OK;
+}
+
+HRESULT ZKRCurveTextPaintingOp::putref_GeometricEffect(IZKRGeometricEffect* piEffect) {
+    if (m_ipEffect.Get() != piEffect) {
+        m_ipEffect = piEffect;
+        SetDirty();
+    }
+    return S_OK;
+}
+
+HRESULT ZKRCurveTextPaintingOp::get_GeometricEffect(IZKRGeometricEffect** ppiEffect) {
+    ZOLT_CHECK_POINTER(ppiEffect);
+    return m_ipEffect.CopyTo(ppiEffect);
+}
+
+HRESULT ZKRCurveTextPaintingOp::QueryModifiedGSFlags(LONG* pGraphicStateMask) {
+    ZOLT_CHECK_POINTER(pGraphicStateMask);
+    *pGraphicStateMask = 0;
+    if (!m_bEnabled || !m_ipFormattedText)
+        return S_OK;
+    // The text's draws may hold this op.
+    const NestingGuard nesting;
+    if (!nesting)
+        return nesting.Failure();
+    LONG flags = 0;
+    if (FAILED(m_ipFormattedText->QueryModifiedGSFlags(&flags)))
+        flags = 0;
+    if (HasGlyphShadow())
+        flags |= zoltZKRGraphicStateBrush;
+    *pGraphicStateMask = flags;
+    return S_OK;
+}
+
+HRESULT ZKRCurveTextPaintingOp::PaintText(IZKRCanvas*) {
+    ZOLT_REPORT("0");
+    return E_NOTIMPL;
+}
+
+HRESULT ZKRCurveTextPaintingOp::HasClipping(VARIANT_BOOL* pbYesNo) {
+    ZOLT_CHECK_POINTER(pbYesNo);
+    if (!m_ipFormattedText) {
+        *pbYesNo = VARIANT_FALSE;
+        return S_FALSE;
+    }
+    const NestingGuard nesting;
+    if (!nesting)
+        return nesting.Failure();
+    return m_ipFormattedText->HasClipping(pbYesNo);
+}
+
+HRESULT ZKRCurveTextPaintingOp::put_Enabled(VARIANT_BOOL enabled) {
+    m_bEnabled = FlagOf(enabled);
+    SetDirty();
+    return S_OK;
+}
+
+HRESULT ZKRCurveTextPaintingOp::get_Enabled(VARIANT_BOOL* pbYesNo) {
+    ZOLT_CHECK_POINTER(pbYesNo);
+    return AnswerFlag(m_bEnabled, pbYesNo);
+}
+
+HRESULT ZKRCurveTextPaintingOp::IsVisible(VARIANT_BOOL* pbVisible) {
+    if (m_bEnabled && m_ipFormattedText)
+        return m_ipFormattedText->IsVisible(pbVisible);
+    return AnswerFlag(0, pbVisible);
+}
+
+HRESULT ZKRCurveTextPaintingOp::VisualSnapPath(IZKRSnapSystem2D*, IZKRPath*, VARIANT_BOOL*) {
+    return S_OK;
+}
+
+HRESULT ZKRCurveTextPaintingOp::Duplicate(IZKRPaintingOp** ppiCopy) {
+    ZOLT_CHECK_POINTER(ppiCopy);
+    *ppiCopy = nullptr;
+    const NestingGuard nesting;
+    if (!nesting)
+        return nesting.Failure();
+    ComPtr<ZKRCurveTextPaintingOp> copy =
+        ComPtr<ZKRCurveTextPaintingOp>::Attach(new (std::nothrow) ZKRCurveTextPaintingOp());
+    if (!copy)
+        return E_OUTOFMEMORY;
+    copy->m_bEnabled = m_bEnabled;
+    copy->m_bSaveCanvasState = m_bSaveCanvasState;
+    copy->m_bColorLock = m_bColorLock;
+    HRESULT hr = CloneGeometricEffect(m_ipEffect, copy->m_ipEffect.Put());
+    if (FAILED(hr))
+        return hr;
+    hr = CopyTo(copy.Get());
+    if (FAILED(hr))
+        return hr;
+    *ppiCopy = static_cast<IZKRCurveTextPaintingOp*>(copy.Detach());
+    return S_OK;
+}
+
+HRESULT ZKRCurveTextPaintingOp::Scale(double factor) {
+    // The parts' answers do not decide.
+    if (m_ipEffect)
+        m_ipEffect->Scale(factor);
+    if (m_ipFormattedText)
+        m_ipFormattedText->Scale(factor, factor, -1);
+    return S_OK;
+}
+
+HRESULT ZKRCurveTextPaintingOp::QueryInflateCoefs(double, double* factor, double* pValue) {
+    ZOLT_CHECK_POINTER(pValue);
+    ZOLT_CHECK_POINTER(factor);
+    *factor = 1.0;
+    *pValue = 0.0;
+    if (!m_bEnabled || !m_ipFormattedText || m_ipFormattedText->IsVisible(nullptr) != S_OK)
+        return S_OK;
+    const NestingGuard nesting;
+    if (!nesting)
+        return nesting.Failure();
+    double textFactor = 1.0;
+    double value = 0.0;
+    // The text answers for its draws; a draw that reached the bound below
+    // leaves no answer worth having.
+    const unsigned refusals = NestingGuard::Refusals();
+    HRESULT hr = m_ipFormattedText->QueryInflateCoefs(&textFactor, &value);
+    if (FAILED(hr))
+        return hr;
+    if (NestingGuard::Refusals() != refusals)
+        return NestingGuard::Failure();
+    if (m_bExtrapolateCurveBaselines) {
+        // Extrapolated baselines carry the text past the line's ends, by up
+        // to the text's own width.
+        Trelmar::DRect extent;
+        double first = 0.0;
+        double last = 0.0;
+        hr = m_ipFormattedText->UpdateMetrics(&extent, &first, &last);
+        if (FAILED(hr))
+            return hr;
+        const double width = extent.xmax - extent.xmin;
+        if (width > value)
+            value = width;
+    }
+    if (m_ipEffect) {
+        // The effect's value is added to the text's, not scaled by its factor.
+        double f = 1.0;
+        double a = 0.0;
+        hr = m_ipEffect->QueryInflateCoefs(&f, &a);
+        if (FAILED(hr))
+            return hr;
+        *factor = f;
+        value += a;
+    }
+    if (HasGlyphShadow())
+        value += std::sqrt(m_GlyphShadowOffsetX * m_GlyphShadowOffsetX +
+                           m_GlyphShadowOffsetY * m_GlyphShadowOffsetY);
+    if (HasHalo())
+        value += m_HaloSize;
+    *pValue = value;
+    return S_OK;
+}
+
+HRESULT ZKRCurveTextPaintingOp::put_SaveCanvasState(VARIANT_BOOL save) {
+    m_bSaveCanvasState = FlagOf(save);
+    SetDirty();
+    return S_OK;
+}
+
+HRESULT ZKRCurveTextPaintingOp::get_SaveCanvasState(VARIANT_BOOL* pbSave) {
+    return AnswerFlag(m_bSaveCanvasState, pbSave);
+}
+
+HRESULT ZKRCurveTextPaintingOp::Accept(IZKRVisitor* piVisitor, short* pbStop) {
+    ZOLT_CHECK_POINTER(pbStop);
+    const NestingGuard nesting;
+    if (!nesting)
+        return nesting.Failure();
+    return TextOpSupport::AcceptTextOp(static_cast<IZKRCurveTextPaintingOp*>(this),
+                                       m_ipEffect.Get(), *this, piVisitor, pbStop);
+}
+
+HRESULT ZKRCurveTextPaintingOp::put_ColorLock(VARIANT_BOOL locked) {
+    m_bColorLock = FlagOf(locked);
+    SetDirty();
+    return S_OK;
+}
+
+HRESULT ZKRCurveTextPaintingOp::get_ColorLock(VARIANT_BOOL* pbLocked) {
+    return AnswerFlag(m_bColorLock, pbLocked);
+}
+
+HRESULT ZKRCurveTextPaintingOp::GetClassID(CLSID* pClassID) {
+    ZOLT_CHECK_POINTER(pClassID);
+    *pClassID = CLSID_ZKRCurveTextPaintingOp;
+    return S_OK;
+}
+
+HRESULT ZKRCurveTextPaintingOp::Save(IStream* pStm, BOOL fClearDirty) {
+    ZOLT_CHECK_POINTER(pStm);
+    const NestingGuard nesting;
+    if (!nesting)
+        return nesting.Failure();
+    const HRESULT hr = TextOpSupport::SaveTextOp(
+        pStm, fClearDirty, {&m_bEnabled, &m_bSaveCanvasState, &m_bColorLock, &m_ipEffect, this});
+    return SaveCompleted(hr, fClearDirty);
+}
+
+HRESULT ZKRCurveTextPaintingOp::Load(IStream* pStm) {
+    ZOLT_CHECK_POINTER(pStm);
+    const HRESULT hr = TextOpSupport::LoadTextOp(
+        pStm, {&m_bEnabled, &m_bSaveCanvasState, &m_bColorLock, &m_ipEffect, this});
+    if (SUCCEEDED(hr))
+        SetDirty(false);
+    return hr;
+}
+
+}  // namespace ZKR
