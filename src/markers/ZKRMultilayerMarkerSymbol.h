@@ -112,6 +112,35 @@ public:
     HRESULT DrawZKRMultiPointImpl(IZKRCanvas* canvas, IZKRMultiPoint* piMP, LONG flags) override;
     HRESULT DrawMarkerInternal(IZKRCanvas* canvas, double x, double y,
                                const Trelmar::Transformation2D* transform, LONG layer) override;
+    HRESULT HitTestPointImpl(Trelmar::DPoint* point, double tolerance, IZKRCanvas* piCanvas,
+                             Trelmar::DPoint* at, Trelmar::Transformation2D* transform, LONG layer,
+                             SHORT* pbHit) override {
+        return HitTestPointImplReal(point, tolerance, piCanvas, at, transform, layer, pbHit);
+    }
+    HRESULT IntersectTestPointImpl(IFiguronWrapper* test, double tolerance, IZKRCanvas* piCanvas,
+                                   Trelmar::DPoint* at, Trelmar::Transformation2D* transform,
+                                   LONG layer, SHORT option, SHORT* pbResult) override {
+        return IntersectTestPointImplReal(test, tolerance, piCanvas, at, transform, layer, option,
+                                          pbResult);
+    }
+    HRESULT VisualSnapPointImpl(IZKRSnapSystem2D* snapSystem, Trelmar::DPoint* at, double tolerance,
+                                SHORT option, Trelmar::Transformation2D* transform, LONG layer,
+                                SHORT* pbSnapped) override;
+    HRESULT QueryOutlineAtPoint(IZKRMultiPath* piOutlinePath, IZKRCanvas* canvas,
+                                Trelmar::DPoint* at, Trelmar::Transformation2D* transform) override;
+    HRESULT QueryBoundsAtPoint(IZKRCanvas* piCanvas, Trelmar::DPoint* at, zoltZKRBoundsType type,
+                               Trelmar::Transformation2D* transform, LONG layer,
+                               Trelmar::DRect* rect) override;
+
+    // The hit and intersection tests: the marker placed at `at`, each layer
+    // asked at the origin in the marker's coordinates.
+    HRESULT HitTestPointImplReal(Trelmar::DPoint* point, double tolerance, IZKRCanvas* piCanvas,
+                                 Trelmar::DPoint* at, Trelmar::Transformation2D* transform,
+                                 LONG layer, SHORT* pbHit);
+    HRESULT IntersectTestPointImplReal(IFiguronWrapper* test, double tolerance,
+                                       IZKRCanvas* piCanvas, Trelmar::DPoint* at,
+                                       Trelmar::Transformation2D* transform, LONG layer,
+                                       SHORT option, SHORT* pbResult);
 
     // The marker hooks of the transformation helper.
     void PreUpdateLocalTransformation(IZKRCanvas* canvas,
@@ -145,6 +174,17 @@ private:
     HRESULT StoreWidth(double width) { return ZKRMarkerTransformation::put_Width(width); }
     HRESULT StoreHeight(double height) { return ZKRMarkerTransformation::put_Height(height); }
     HRESULT SetSize(bool width, double value);
+    // The layer at a slot when it is there and enabled, else null.
+    IZKRBasicMarkerSymbol* EnabledLayer(LONG index) const;
+    // The background's bounds for the marker under `transform` (empty when
+    // there is none).
+    HRESULT QueryBackgroundBounds(IZKRCanvas* canvas, zoltZKRBoundsType type,
+                                  const Trelmar::Transformation2D* transform,
+                                  Trelmar::DRect* bounds);
+    // Places the marker at `at` on the canvas and hands `test` the chain's test record.
+    template <class Test>
+    HRESULT TestAt(IZKRCanvas* canvas, const Trelmar::DPoint& at,
+                   const Trelmar::Transformation2D* transform, Test&& test);
     // Scales one layer's offsets and the sizes of its inner symbols.
     static void ScaleLayer(IZKRBasicMarkerSymbol* layer, double factor);
 
