@@ -409,7 +409,8 @@ HRESULT ZKRCharacterMarkerSymbol::Duplicate(IZKRSymbol** ppiSymbol) {
 }
 
 HRESULT ZKRCharacterMarkerSymbol::ScaleImpl(double factor) {
-    ZKRMarkerTransformation::ScaleOffsetImpl(factor);
+    // The glyph grows with its text; the marker's size stays.
+    ZKRMarkerTransformationBase::ScaleOffsetImpl(factor);
     if (m_ipGlyphText)
         m_ipGlyphText->Scale(factor, factor, c_AllPositions);
     return S_OK;
