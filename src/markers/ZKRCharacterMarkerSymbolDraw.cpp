@@ -373,15 +373,17 @@ HRESULT ZKRCharacterMarkerSymbol::DrawMarkerInternal(IZKRCanvas* canvas, double 
                                                      const Trelmar::Transformation2D* transform,
                                                      LONG) {
     return Qon::CallAtBoundary([&] {
+        // Entered first, so that a glyph that leads back here stops at the
+        // bound before it is placed.
+        const NestingGuard nesting;
+        if (!nesting)
+            return nesting.Failure();
         if (!IsMarkerVisible())
             return S_OK;
         if (canvas == nullptr) {
             ZOLT_REPORT("piCanvas");
             return E_POINTER;
         }
-        const NestingGuard nesting;
-        if (!nesting)
-            return nesting.Failure();
         const unsigned refusals = NestingGuard::Refusals();
         HRESULT hr = S_OK;
         {
@@ -418,37 +420,12 @@ HRESULT ZKRCharacterMarkerSymbol::DrawMarkerInternal(IZKRCanvas* canvas, double 
     });
 }
 
-namespace {
-
-// One glyph per point: the first point prepares the canvas's current text.
-struct GlyphMarkers {
-    IZKRFormattedText* text;
-    IUnknown* option;
-    CurrentTextGuard& current;
-    VARIANT_BOOL asPolygons;
-    bool prepared = false;
-
-    HRESULT Draw(IZKRCanvas* canvas, const Trelmar::DPoint&) {
-        if (!prepared) {
-            Trelmar::Transformation2D textTransformation;
-            canvas->get_TextTransformation(&textTransformation);
-            const HRESULT hr = canvas->SetCharacterText(text, option, &textTransformation,
-                                                        VARIANT_TRUE, VARIANT_FALSE);
-            current.Accepted(hr);
-            if (FAILED(hr))
-                return hr;
-            prepared = true;
-        }
-        return canvas->DrawCurrentText(asPolygons);
-    }
-    bool EndsLoop(HRESULT drawResult) const { return FAILED(drawResult); }
-};
-
-}  // namespace
-
 HRESULT ZKRCharacterMarkerSymbol::DrawZKRMultiPointImpl(IZKRCanvas* canvas, IZKRMultiPoint* piMP,
                                                         LONG flags) {
     return Qon::CallAtBoundary([&] {
+        const NestingGuard nesting;
+        if (!nesting)
+            return nesting.Failure();
         if (!IsMarkerVisible())
             return S_OK;
         if (flags > 0)
@@ -460,25 +437,68 @@ HRESULT ZKRCharacterMarkerSymbol::DrawZKRMultiPointImpl(IZKRCanvas* canvas, IZKR
         }
         if (piMP->IsEmpty(nullptr) == S_OK)
             return S_OK;
-        const NestingGuard nesting;
-        if (!nesting)
-            return nesting.Failure();
         const unsigned refusals = NestingGuard::Refusals();
-        HRESULT hr = S_OK;
+        HRESULT result = S_OK;
         {
             HRESULT scoped = S_OK;
             TextScopeGuard scope(canvas, &scoped);
             if (FAILED(scoped))
                 return scoped;
-            CurrentTextGuard current(canvas);
-            GlyphMarkers markers{m_ipGlyphText.Get(), m_ipTextOption.Get(), current,
-                                 IsExportConvertMarkerToPolygon(canvas) ? VARIANT_TRUE
-                                                                        : VARIANT_FALSE};
-            hr = DrawMarkersAtPoints(*this, canvas, piMP, SavesCanvasState(), markers);
+            auto local = BeginMarkerTransformation(canvas);
+            ComPtr<IZKRPointEnum> points;
+            HRESULT hr = piMP->get_Points(points.Put());
+            if (FAILED(hr))
+                return hr;
+            if (!points)
+                return S_OK;
+            // The glyph is prepared once, in the marker's own coordinates,
+            // before the first point: the current text then lives inside
+            // the local transformation and outside every point's state and
+            // the saved state.
+            Trelmar::Transformation2D textTransformation;
+            canvas->get_TextTransformation(&textTransformation);
+            CurrentTextGuard text(canvas);
+            hr = canvas->SetCharacterText(m_ipGlyphText.Get(), m_ipTextOption.Get(),
+                                          &textTransformation, VARIANT_TRUE, VARIANT_FALSE);
+            text.Accepted(hr);
+            if (FAILED(hr))
+                return hr;
+            HRESULT saved = S_OK;
+            CanvasStateGuard state(canvas, &saved, !SavesCanvasState());
+            const VARIANT_BOOL asPolygons =
+                IsExportConvertMarkerToPolygon(canvas) ? VARIANT_TRUE : VARIANT_FALSE;
+            uint16_t sincePoll = 0;
+            Trelmar::DPoint point;
+            VARIANT_BOOL valid = VARIANT_FALSE;
+            for (hr = points->First(&point, &valid); SUCCEEDED(hr) && valid;
+                 hr = points->Next(&point, &valid)) {
+                HRESULT drawn = S_OK;
+                {
+                    Trelmar::DPoint placed = point;
+                    auto location = BeginCurrentMarkerLocation(canvas, placed);
+                    ZKRMarkerTransformationInfo info;
+                    CalculateMarkerTransformation(canvas, placed, nullptr, info);
+                    ApplyMarkerTransformation(canvas, info);
+                    drawn = canvas->DrawCurrentText(asPolygons);
+                }
+                if (FAILED(drawn)) {
+                    result = drawn;
+                    break;
+                }
+                if (++sincePoll == c_MarkersPerPoll) {
+                    sincePoll = 0;
+                    if (!canvas->Continue(0)) {
+                        result = ZKR_E_CANCELED;
+                        break;
+                    }
+                }
+            }
+            // The saved state, the current text, the local transformation
+            // and the text scope end, in that order.
         }
         if (NestingGuard::Refusals() != refusals)
             return nesting.Failure();
-        return hr;
+        return result;
     });
 }
 
