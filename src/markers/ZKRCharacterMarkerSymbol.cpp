@@ -11,8 +11,8 @@
 #include "engine/text/IZKRParagraphFormat.h"
 #include "ostrivel/IZKRTextDraw.h"
 #include "qoncore/Assert.h"
-#include "qoncore/Boundary.h"
 #include "qoncore/BString.h"
+#include "qoncore/Boundary.h"
 
 namespace ZKR {
 
@@ -25,8 +25,7 @@ constexpr VARIANT_BOOL c_AllPositions = -1;
 
 }  // namespace
 
-ZKRCharacterMarkerSymbol::ZKRCharacterMarkerSymbol(IUnknown* outer)
-    : ZKRMarkerSymbolObject(outer) {
+ZKRCharacterMarkerSymbol::ZKRCharacterMarkerSymbol(IUnknown* outer) : ZKRMarkerSymbolObject(outer) {
     m_constructionStatus = Qon::CallAtBoundary([&] { return Construct(); });
 }
 
@@ -373,8 +372,8 @@ HRESULT ZKRCharacterMarkerSymbol::Duplicate(IZKRSymbol** ppiSymbol) {
     ZOLT_CHECK_POINTER(ppiSymbol);
     *ppiSymbol = nullptr;
     return Qon::CallAtBoundary([&] {
-        ComPtr<ZKRCharacterMarkerSymbol> copy = ComPtr<ZKRCharacterMarkerSymbol>::Attach(
-            new (std::nothrow) ZKRCharacterMarkerSymbol());
+        ComPtr<ZKRCharacterMarkerSymbol> copy =
+            ComPtr<ZKRCharacterMarkerSymbol>::Attach(new (std::nothrow) ZKRCharacterMarkerSymbol());
         if (!copy)
             return E_OUTOFMEMORY;
         HRESULT hr = copy->PostConstructionCheck();

@@ -101,8 +101,7 @@ HRESULT ZKRCharacterMarkerSymbol::UpdateBBox(Trelmar::DRect* box, double& advanc
         if (r.skip == VARIANT_TRUE)
             continue;
         const Trelmar::Transformation2D glyph{r.m11, r.m12, r.dx, r.m21, r.m22, r.dy};
-        const Trelmar::DRect cell(r.cellX, r.cellY, r.cellX + r.cellWidth,
-                                  r.cellY + r.cellHeight);
+        const Trelmar::DRect cell(r.cellX, r.cellY, r.cellX + r.cellWidth, r.cellY + r.cellHeight);
         const Trelmar::DRect mapped = glyph.ApplyToRect(cell);
         if (!std::isnan(mapped.xmin))
             glyphBox.Union(mapped);
@@ -135,8 +134,8 @@ Trelmar::DPoint ZKRCharacterMarkerSymbol::ShiftFor(const Trelmar::DRect& box, do
 }
 
 Trelmar::Transformation2D ZKRCharacterMarkerSymbol::RecordMatrix(const Trelmar::DRect& frame,
-                                                                  const Trelmar::DRect& reference,
-                                                                  const Trelmar::DPoint& shift) {
+                                                                 const Trelmar::DRect& reference,
+                                                                 const Trelmar::DPoint& shift) {
     // The record the drawing pushes, composed as the chain composes it, so
     // that queries measure the glyph at the size it is drawn.
     ZKRMarkerLocalTransformationInfo record;
@@ -272,10 +271,10 @@ HRESULT ZKRCharacterMarkerSymbol::QueryInflateCoefsImpl(double* factor, double* 
     if (!centred.IsEmpty()) {
         const Trelmar::Transformation2D m = RecordMatrix(frame, centred, {0.0, 0.0});
         double largest = 0.0;
-        for (const Trelmar::DPoint& corner :
-             {Trelmar::DPoint(centred.xmin, centred.ymin), Trelmar::DPoint(centred.xmax, centred.ymin),
-              Trelmar::DPoint(centred.xmax, centred.ymax),
-              Trelmar::DPoint(centred.xmin, centred.ymax)}) {
+        for (const Trelmar::DPoint& corner : {Trelmar::DPoint(centred.xmin, centred.ymin),
+                                              Trelmar::DPoint(centred.xmax, centred.ymin),
+                                              Trelmar::DPoint(centred.xmax, centred.ymax),
+                                              Trelmar::DPoint(centred.xmin, centred.ymax)}) {
             const Trelmar::DPoint p = m.Apply(corner);
             largest = std::max(largest, p.x * p.x + p.y * p.y);
         }
@@ -292,10 +291,9 @@ HRESULT ZKRCharacterMarkerSymbol::QueryInflateCoefsImpl(double* factor, double* 
     return S_OK;
 }
 
-HRESULT ZKRCharacterMarkerSymbol::QueryBoundsEstimateEx(zoltZKRBoundEstimate,
-                                                        const Trelmar::Transformation2D* transform,
-                                                        Trelmar::DRect* pRect,
-                                                        Trelmar::Transformation2D* resultTransform) {
+HRESULT ZKRCharacterMarkerSymbol::QueryBoundsEstimateEx(
+    zoltZKRBoundEstimate, const Trelmar::Transformation2D* transform, Trelmar::DRect* pRect,
+    Trelmar::Transformation2D* resultTransform) {
     ZOLT_CHECK_POINTER(pRect);
     pRect->SetEmpty();
     return Qon::CallAtBoundary([&] {

@@ -9,8 +9,8 @@
 #include "core/nesting/NestingGuard.h"
 #include "engine/placement/ReferenceMarkerPlacement.h"
 #include "ostrivel/IZKRTextDraw.h"
-#include "qoncore/BString.h"
 #include "painting/ops/ZKRMarkerPlacementOp.h"
+#include "qoncore/BString.h"
 
 namespace ZKRTest {
 namespace {
@@ -78,7 +78,9 @@ public:
 
 class CharacterDrawTest : public CharacterMarkerTest {
 protected:
-    HRESULT DrawAt(double x, double y) { return marker->DrawMarker(canvas.Get(), x, y, nullptr, 0); }
+    HRESULT DrawAt(double x, double y) {
+        return marker->DrawMarker(canvas.Get(), x, y, nullptr, 0);
+    }
     Trelmar::DRect GlyphBox(double* lo = nullptr, double* hi = nullptr) {
         Trelmar::DRect box;
         double a = 0;
@@ -298,12 +300,13 @@ TEST_F(CharacterDrawTest, OneMarkerOnADisplayCanvasDrawsTheTextOnceInItsBrackets
     MakeA();
     marker->put_SaveCanvasState(VARIANT_TRUE);
     EXPECT_EQ(DrawAt(0, 0), S_OK);
-    EXPECT_THAT(CallsOf({"BeginTextScope", "SetCharacterText", "SaveState", "DrawCurrentText",
-                         "RestoreState", "ClearCurrentText", "EndTextScope",
-                         "Export.DisableMarkerAsFill", "Export.BeginGroup"}),
-                ElementsAre("BeginTextScope", "SetCharacterText(text, object, [1 0 -3; 0 1 3], -1, 0)",
-                            "SaveState", "DrawCurrentText(0)", "RestoreState(1)",
-                            "ClearCurrentText", "EndTextScope"));
+    EXPECT_THAT(
+        CallsOf({"BeginTextScope", "SetCharacterText", "SaveState", "DrawCurrentText",
+                 "RestoreState", "ClearCurrentText", "EndTextScope", "Export.DisableMarkerAsFill",
+                 "Export.BeginGroup"}),
+        ElementsAre("BeginTextScope", "SetCharacterText(text, object, [1 0 -3; 0 1 3], -1, 0)",
+                    "SaveState", "DrawCurrentText(0)", "RestoreState(1)", "ClearCurrentText",
+                    "EndTextScope"));
     // Invisible: nothing at all, not even a null canvas check.
     marker->put_Enabled(VARIANT_FALSE);
     canvas->ClearCalls();
@@ -323,9 +326,13 @@ TEST_F(CharacterDrawTest, ExportCanvasesGetPolygonsOrANamedGroup) {
         VARIANT_BOOL grouping;
         std::vector<std::string> calls;
     } cases[] = {
-        {"polygons", 0x100 | 0x2000, VARIANT_TRUE,
+        {"polygons",
+         0x100 | 0x2000,
+         VARIANT_TRUE,
          {"Export.DisableMarkerAsFill", "DrawCurrentText(-1)"}},
-        {"grouped", 0x100, VARIANT_TRUE,
+        {"grouped",
+         0x100,
+         VARIANT_TRUE,
          {"Export.DisableMarkerAsFill", "Export.BeginGroup(9, 0, \"A\")", "DrawCurrentText(0)",
           "Export.EndGroup"}},
         {"ungrouped", 0x100, VARIANT_FALSE, {"Export.DisableMarkerAsFill", "DrawCurrentText(0)"}},
@@ -348,16 +355,18 @@ TEST_F(CharacterDrawTest, AMultipointPreparesTheGlyphOnceAndDrawsItPerPoint) {
     MakeA();
     canvas->DeviceSettings().deviceKind = 0x100 | 0x2000;
     const LONG layouts = LayoutCount(impl);
-    EXPECT_EQ(marker->DrawZKRGeometry(canvas.Get(), MakeMultiPoint({{0, 0}, {10, 0}, {20, 5}}).Get(), 0), S_OK);
+    EXPECT_EQ(
+        marker->DrawZKRGeometry(canvas.Get(), MakeMultiPoint({{0, 0}, {10, 0}, {20, 5}}).Get(), 0),
+        S_OK);
     // The glyph box once, and the canvas's own layout of its one current text.
     EXPECT_EQ(LayoutCount(impl), layouts + 2);
     // No group and no marker-as-fill ending on this road.
-    EXPECT_THAT(CallsOf({"BeginTextScope", "SetCharacterText", "DrawCurrentText",
-                         "ClearCurrentText", "EndTextScope", "Export.DisableMarkerAsFill",
-                         "Export.BeginGroup"}),
-                ElementsAre("BeginTextScope", "SetCharacterText(text, object, [1 0 0; 0 1 0], -1, 0)",
-                            "DrawCurrentText(-1)", "DrawCurrentText(-1)", "DrawCurrentText(-1)",
-                            "ClearCurrentText", "EndTextScope"));
+    EXPECT_THAT(
+        CallsOf({"BeginTextScope", "SetCharacterText", "DrawCurrentText", "ClearCurrentText",
+                 "EndTextScope", "Export.DisableMarkerAsFill", "Export.BeginGroup"}),
+        ElementsAre("BeginTextScope", "SetCharacterText(text, object, [1 0 0; 0 1 0], -1, 0)",
+                    "DrawCurrentText(-1)", "DrawCurrentText(-1)", "DrawCurrentText(-1)",
+                    "ClearCurrentText", "EndTextScope"));
     // Each point places the glyph shifted by (-3, 3) onto it.
     EXPECT_THAT(CallsOf({"MultiplyTextTransformation"}),
                 ElementsAre("MultiplyTextTransformation([1 0 -3; 0 1 3], 0)",
@@ -432,14 +441,14 @@ TEST_F(CharacterDrawTest, AGlyphThatLeadsBackToTheMarkerEndsAtTheNestingBound) {
     EXPECT_EQ(again->problems, 0u);
     EXPECT_EQ(ZKR::NestingGuard::Depth(), 0);
     ExpectReport("nesting depth");
-    EXPECT_EQ(marker->DrawZKRGeometry(canvas.Get(), MakeRow(3).Get(), 0), ZKR::NestingGuard::Failure());
+    EXPECT_EQ(marker->DrawZKRGeometry(canvas.Get(), MakeRow(3).Get(), 0),
+              ZKR::NestingGuard::Failure());
     ASSERT_EQ(impl->GlyphText()->SetRange22(0, nullptr), S_OK);
 }
 
 TEST_F(CharacterDrawTest, APlacementOpFillingWithTurnedGlyphsLeavesTheirMarkerAsFillAlone) {
     MakeA();
-    auto placementOp =
-        ComPtr<ZKR::ZKRMarkerPlacementOp>::Attach(new ZKR::ZKRMarkerPlacementOp());
+    auto placementOp = ComPtr<ZKR::ZKRMarkerPlacementOp>::Attach(new ZKR::ZKRMarkerPlacementOp());
     ComPtr<ZKR::ReferenceMarkerPlacement> placement = ZKR::ReferenceMarkerPlacement::Create();
     ASSERT_EQ(placementOp->putref_MarkerPlacement(placement.Get()), S_OK);
     ASSERT_EQ(placementOp->Markers().Add(marker.Get()), S_OK);

@@ -77,13 +77,12 @@ protected:
 
 TEST_F(CharacterObjectTest, RecordThirtySixMakesMarkersAlsoAsAggregates) {
     ComPtr<IClassFactory> factory;
-    ASSERT_EQ(zolt::ModuleGetClassObject(CLSID_ZKRCharacterMarkerSymbol,
-                                         iid_of<IClassFactory>(), factory.PutVoid()),
+    ASSERT_EQ(zolt::ModuleGetClassObject(CLSID_ZKRCharacterMarkerSymbol, iid_of<IClassFactory>(),
+                                         factory.PutVoid()),
               S_OK);
     ComPtr<IZKRCharacterMarkerSymbol> made;
-    ASSERT_EQ(
-        factory->CreateInstance(nullptr, iid_of<IZKRCharacterMarkerSymbol>(), made.PutVoid()),
-        S_OK);
+    ASSERT_EQ(factory->CreateInstance(nullptr, iid_of<IZKRCharacterMarkerSymbol>(), made.PutVoid()),
+              S_OK);
     CLSID clsid{};
     EXPECT_EQ(QueryAs<IPersistStream>(made.Get())->GetClassID(&clsid), S_OK);
     EXPECT_EQ(clsid, CLSID_ZKRCharacterMarkerSymbol);
@@ -109,8 +108,8 @@ TEST_F(CharacterObjectTest, RecordThirtySixMakesMarkersAlsoAsAggregates) {
 
 TEST_F(CharacterObjectTest, CreationAndDuplicateFailWhenTheEngineObjectCannotBeMade) {
     ComPtr<IClassFactory> factory;
-    ASSERT_EQ(zolt::ModuleGetClassObject(CLSID_ZKRCharacterMarkerSymbol,
-                                         iid_of<IClassFactory>(), factory.PutVoid()),
+    ASSERT_EQ(zolt::ModuleGetClassObject(CLSID_ZKRCharacterMarkerSymbol, iid_of<IClassFactory>(),
+                                         factory.PutVoid()),
               S_OK);
     MakeA();
     ComPtr<NoEngineFactory> failing = MakeComObject<NoEngineFactory>();

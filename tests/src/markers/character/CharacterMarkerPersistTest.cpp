@@ -94,8 +94,7 @@ TEST_F(CharacterPersistTest, ARoundTripKeepsEveryFieldAndThePaintSymbolComesFrom
     EXPECT_EQ(bytes[0], 3);
     EXPECT_EQ(bytes[1], 0);
     // The tail: colour lock, options 2, SaveCanvasState.
-    EXPECT_THAT(std::vector<uint8_t>(bytes.end() - 6, bytes.end()),
-                ElementsAre(1, 2, 0, 0, 0, 1));
+    EXPECT_THAT(std::vector<uint8_t>(bytes.end() - 6, bytes.end()), ElementsAre(1, 2, 0, 0, 0, 1));
 
     ComPtr<IZKRCharacterMarkerSymbol> loaded;
     ASSERT_EQ(LoadInto(bytes, &loaded), S_OK);
