@@ -5,6 +5,7 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <numbers>
@@ -30,6 +31,7 @@
 #include "ostrivel/Collections.h"
 #include "ostrivel/ColorRamps.h"
 #include "ostrivel/IClassID.h"
+#include "ostrivel/IZKRCharacterMarkerSymbol.h"
 #include "ostrivel/IZKRMarkerGraphics.h"
 #include "ostrivel/IZKRMarkerSymbol.h"
 #include "ostrivel/IZKRPaintSymbol.h"
@@ -765,6 +767,54 @@ struct Demo {
                         alignment >= 0 && alignment < 4 ? kAlignments[alignment] : "?", leading);
         }
         Check(plain.View() == u"Harbour Road\nBridge 4 closed\nkm 4.5", "the label's plain text");
+    // A character marker: the glyph "A" filled by a paint symbol at three
+    // points, prepared once and drawn once per point; the paint symbol's
+    // fill draws the canvas's current text.
+    void DrawCharacterMarkers() {
+        std::printf("drawing a character marker (\"A\" filled by a paint symbol, 3 points):\n");
+        ComPtr<IZKRCharacterMarkerSymbol> marker;
+        ComPtr<IZKRPaintSymbol> paint;
+        ComPtr<IZKRSimpleFillOp> fill;
+        if (FAILED(Make(CLSID_ZKRCharacterMarkerSymbol, &marker)) ||
+            FAILED(Make(CLSID_ZKRPaintSymbol, &paint)) ||
+            FAILED(Make(CLSID_ZKRSimpleFillOp, &fill))) {
+            Check(false, "creating the character marker and its paint symbol");
+            return;
+        }
+        ComPtr<IZKRPattern> green = Solid(30, 160, 60);
+        ComPtr<IZKRMultiPoint> points;
+        zolt::engine::CreateMultiPoint(nullptr, points.Put());
+        ComPtr<ZKR::ReferenceCanvas> canvas = ZKR::ReferenceCanvas::Create();
+        if (!green || !points || !canvas) {
+            Check(false, "making the pattern, the points and the canvas");
+            return;
+        }
+        const Trelmar::DPoint at[] = {{0, 0}, {20, 0}, {40, 10}};
+        points->Query26(at, LONG(std::size(at)));
+        canvas->SetFlipY(VARIANT_TRUE);
+        ComPtr<IZKRPaintingOpCollection> ops;
+        const bool built = SUCCEEDED(fill->putref_Pattern(green.Get())) &&
+                           SUCCEEDED(paint->get_PaintingOpCollection(ops.Put())) &&
+                           SUCCEEDED(ops->Add(fill.Get())) &&
+                           SUCCEEDED(marker->put_CharacterCode(short(u'A'))) &&
+                           SUCCEEDED(marker->putref_Symbol(paint.Get()));
+        Check(built, "setting up the glyph and its fill");
+        if (!built)
+            return;
+        double factor = 0.0;
+        double value = 0.0;
+        marker->QueryInflateCoefs(&factor, &value);
+        std::printf("  inflate value: %.4f (the farthest ink corner, sqrt(29))\n", value);
+        Check(std::abs(value - std::sqrt(29.0)) < 1e-12, "the inflate value of \"A\"");
+        Check(marker->DrawZKRGeometry(canvas.Get(), points.Get(), -1) == S_OK,
+              "drawing the character markers");
+        for (const std::string& call :
+             canvas->CallsOf({"SetCharacterText", "MultiplyTextTransformation", "DrawCurrentText",
+                              "Brush.putref_Color", "DrawText", "ClearCurrentText"}))
+            std::printf("    %s\n", call.c_str());
+        Check(canvas->CallsOf({"SetCharacterText"}).size() == 1, "the glyph is prepared once");
+        Check(canvas->CallsOf({"DrawCurrentText"}).size() == 3, "one glyph per point");
+        Check(canvas->BracketProblems().empty(), "every canvas bracket is closed");
     }
 };
 
@@ -826,6 +876,7 @@ int main() {
     demo.TryClass("ZKRSimpleMarkerSymbol", CLSID_ZKRSimpleMarkerSymbol);
     demo.TryClass("ZKRPictureMarkerSymbol", CLSID_ZKRPictureMarkerSymbol);
     demo.TryClass("ZKRMarkerSymbol", CLSID_ZKRMarkerSymbol);
+    demo.TryClass("ZKRCharacterMarkerSymbol", CLSID_ZKRCharacterMarkerSymbol);
     demo.TryClass("ZKRTextPainter", CLSID_ZKRTextPainter);
     demo.TryClass("ZKRAreaTextPaintingOp", CLSID_ZKRAreaTextPaintingOp);
     demo.TryClass("ZKRCurveTextPaintingOp", CLSID_ZKRCurveTextPaintingOp);
@@ -838,6 +889,7 @@ int main() {
     demo.DrawGradientPolygons();
     demo.DrawGenericMarker();
     demo.ConvertTaggedLabel();
+    demo.DrawCharacterMarkers();
 
     {
         ComPtr<IClassFactory> factory;

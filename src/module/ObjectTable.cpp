@@ -11,6 +11,7 @@
 #include "core/converters/ZKRGeometryConverterAB.h"
 #include "core/converters/ZKRGeometryConverterBA.h"
 #include "core/geometry/FiguronWrapper.h"
+#include "markers/ZKRCharacterMarkerSymbol.h"
 #include "markers/ZKRMarkerGraphicsCollection.h"
 #include "markers/ZKRMarkerSymbol.h"
 #include "markers/ZKRMultilayerMarkerSymbol.h"
@@ -93,7 +94,7 @@ const ClassRecord kClassRecords[kModuleClassCount] = {
     {&CLSID_ZKRPaintMarkerSymbol, u"ZKRPaintMarkerSymbol", ThreadingBoth, Aggregation::Accepted, {&CATID_ZKRSymbols, &CATID_ZKRMarkerSymbols}, ZOLT_FACTORY(ZKR::ZKRPaintMarkerSymbol)},  // 33
     {&CLSID_ZKRMultilayerMarkerSymbol, u"ZKRMultilayerMarkerSymbol", ThreadingBoth, Aggregation::Accepted, {&CATID_ZKRSymbols, &CATID_ZKRMarkerSymbols}, ZOLT_FACTORY(ZKR::ZKRMultilayerMarkerSymbol)},  // 34
     {&CLSID_ZKRMarkerSymbol, u"ZKRMarkerSymbol", ThreadingBoth, Aggregation::Accepted, {&CATID_ZKRSymbols, &CATID_ZKRMarkerSymbols}, ZOLT_FACTORY(ZKR::ZKRMarkerSymbol)},  // 35
-    {&CLSID_ZKRCharacterMarkerSymbol, u"ZKRCharacterMarkerSymbol", ThreadingBoth, Aggregation::Accepted, {&CATID_ZKRSymbols, &CATID_ZKRMarkerSymbols}, ZOLT_NOT_BUILT},  // 36
+    {&CLSID_ZKRCharacterMarkerSymbol, u"ZKRCharacterMarkerSymbol", ThreadingBoth, Aggregation::Accepted, {&CATID_ZKRSymbols, &CATID_ZKRMarkerSymbols}, ZOLT_FACTORY(ZKR::ZKRCharacterMarkerSymbol)},  // 36
     {&CLSID_ZKRSimpleMarkerSymbol, u"ZKRSimpleMarkerSymbol", ThreadingBoth, Aggregation::Accepted, {&CATID_ZKRSymbols, &CATID_ZKRMarkerSymbols}, ZOLT_FACTORY(ZKR::ZKRSimpleMarkerSymbol)},  // 37
     {&CLSID_ZKRTextPainter, u"ZKRTextPainter", ThreadingBoth, Aggregation::Refused, {}, ZOLT_FACTORY(ZKR::ZKRTextPainter)},  // 38
     {&CLSID_ZKRSnapSystem2D, u"ZKRSnapSystem2D", ThreadingApartment, Aggregation::Accepted, {}, ZOLT_FACTORY(ZKR::ZKRSnapSystem2D)},  // 39
