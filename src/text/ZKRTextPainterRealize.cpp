@@ -224,7 +224,7 @@ HRESULT ZKRTextPainter::RealizeText(IZKRFormattedText** formattedText, Trelmar::
                 *m1 = m_metric1;
             if (m2)
                 *m2 = m_metric2;
-            return m_ipFormattedText.CopyTo(formattedText);
+            return formattedText ? m_ipFormattedText.CopyTo(formattedText) : S_OK;
         }
 
         m_bExtentModified = 1;
@@ -298,7 +298,7 @@ HRESULT ZKRTextPainter::RealizeText(IZKRFormattedText** formattedText, Trelmar::
         }
         m_ipFormattedText = text;
         m_realizedLayoutFlags = layoutFlags;
-        return text.CopyTo(formattedText);
+        return formattedText ? text.CopyTo(formattedText) : S_OK;
     });
 }
 
