@@ -210,6 +210,19 @@ public:
     const TextBuffer& Text() const { return m_text; }
     IZKRFormattedText* FormattedText() const { return m_ipFormattedText.Get(); }
 
+    // --- label text set-up ---
+    // Classifies the host geometry for the layout: the layout flags, and for
+    // multipoints and multipart bags the text parts (appended to `parts`)
+    // and a baseline path with one figure per part. S_FALSE: a multipoint
+    // without a point pair; E_NOTIMPL: a type the layout has no road for.
+    HRESULT SetupLabelText(IZKREngine* engine, IGeometry* geometry,
+                           LabelTextMapper::TextParts& parts, IZKRPath** path, LONG& flags);
+    // One geometry of host type `type`: flags only.
+    HRESULT SetTextGeometry(IGeometry* geometry, LONG type, LONG& flags);
+    // A bag of points, multipoints and lines: one part and figure per piece.
+    HRESULT SetupMultipartText(IZKREngine* engine, IGeometry* geometry,
+                               LabelTextMapper::TextParts& parts, IZKRPath** path, LONG& flags);
+
     // --- realisation ---
     // The formatted text for the layout flags: the one built before when it
     // can be reused (an external text always; else the same flags without
