@@ -223,6 +223,23 @@ public:
     HRESULT SetupMultipartText(IZKREngine* engine, IGeometry* geometry,
                                LabelTextMapper::TextParts& parts, IZKRPath** path, LONG& flags);
 
+    // --- multipart text ---
+    // The baseline the canvas lays multipart text along: the figures of
+    // `pBaselineIn` in the characters' order, with the character flags of
+    // word outsides and part starts written back to the formatted text.
+    HRESULT PrepareMultipartText(IZKRFormattedText* pFormattedText,
+                                 const LabelTextMapper::TextParts* wordOrGlyphIn,
+                                 IZKRPath* pBaselineIn, IZKRPath** baselineOut);
+    // Copies whole figures of `baselineIn` in the sorted character map's
+    // order into a new path, appending each copied figure's part to
+    // `partsOut`; marks characters outside words (0x1000) and the first
+    // character of every part but the first (0x4).
+    HRESULT RearrangeGeometries(ULONG* charFlags, const LabelTextMapper::TextParts* partsIn,
+                                LabelTextMapper::TextParts& partsOut,
+                                const LabelTextMapper::Ranges& words, IZKRPath* baselineIn,
+                                const LabelTextMapper::TextParts** partsUsed,
+                                IZKRPath** baselineOut);
+
     // --- realisation ---
     // The formatted text for the layout flags: the one built before when it
     // can be reused (an external text always; else the same flags without
