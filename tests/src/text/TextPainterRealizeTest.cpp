@@ -372,3 +372,30 @@ TEST_F(TextPainterRealizeTest, InflateCoefficientsReachTheFarthestCornerPlusHalo
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TextPainterRealizeTest, ANewTextTakesTheFallbackLinksAndOption) {
+    SetText(painter.Get(), u"Hello");
+    P()->put_FontFallback(-1);
+    P()->put_EnableTextLinks(-1);
+    ComPtr<IZKRFormattedText> text;
+    ASSERT_EQ(
+        painter->RealizeText(text.Put(), nullptr, nullptr, nullptr, nullptr, 0, nullptr, 5, true),
+        S_OK);
+    auto* reference = static_cast<ZKR::ReferenceFormattedText*>(text.Get());
+    EXPECT_EQ(reference->FontFallback(), -1);
+    EXPECT_NE(reference->TextLinks(), 0);
+    EXPECT_EQ(reference->Option74(), 5);
+    // Reused, the text gets the option of each call.
+    painter->RealizeText(nullptr, nullptr, nullptr, nullptr, nullptr, 0, nullptr, 0, true);
+    EXPECT_EQ(reference->Option74(), 0);
+
+    P()->put_FontFallback(0);
+    P()->ResetFormattedText();
+    text = nullptr;
+    painter->RealizeText(text.Put(), nullptr, nullptr, nullptr, nullptr, 0, nullptr, 0, true);
+    EXPECT_EQ(static_cast<ZKR::ReferenceFormattedText*>(text.Get())->FontFallback(), 0);
+}
+
+}  // namespace
