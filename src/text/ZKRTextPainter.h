@@ -210,10 +210,66 @@ public:
     const TextBuffer& Text() const { return m_text; }
     IZKRFormattedText* FormattedText() const { return m_ipFormattedText.Get(); }
 
-private:
-    // Realises the text into the formatted text with the layout flags and
-    // text parts given.
+    // --- label text set-up ---
+    // Classifies the host geometry for the layout: the layout flags, and for
+    // multipoints and multipart bags the text parts (appended to `parts`)
+    // and a baseline path with one figure per part. S_FALSE: a multipoint
+    // without a point pair; E_NOTIMPL: a type the layout has no road for.
+    HRESULT SetupLabelText(IZKREngine* engine, IGeometry* geometry,
+                           LabelTextMapper::TextParts& parts, IZKRPath** path, LONG& flags);
+    // One geometry of host type `type`: flags only.
+    HRESULT SetTextGeometry(IGeometry* geometry, LONG type, LONG& flags);
+    // A bag of points, multipoints and lines: one part and figure per piece.
+    HRESULT SetupMultipartText(IZKREngine* engine, IGeometry* geometry,
+                               LabelTextMapper::TextParts& parts, IZKRPath** path, LONG& flags);
+
+    // --- multipart text ---
+    // The baseline the canvas lays multipart text along: the figures of
+    // `pBaselineIn` in the characters' order, with the character flags of
+    // word outsides and part starts written back to the formatted text.
+    HRESULT PrepareMultipartText(IZKRFormattedText* pFormattedText,
+                                 const LabelTextMapper::TextParts* wordOrGlyphIn,
+                                 IZKRPath* pBaselineIn, IZKRPath** baselineOut);
+    // Copies whole figures of `baselineIn` in the sorted character map's
+    // order into a new path, appending each copied figure's part to
+    // `partsOut`; marks characters outside words (0x1000) and the first
+    // character of every part but the first (0x4).
+    HRESULT RearrangeGeometries(ULONG* charFlags, const LabelTextMapper::TextParts* partsIn,
+                                LabelTextMapper::TextParts& partsOut,
+                                const LabelTextMapper::Ranges& words, IZKRPath* baselineIn,
+                                const LabelTextMapper::TextParts** partsUsed,
+                                IZKRPath** baselineOut);
+
+    // --- realisation ---
+    // The formatted text for the layout flags: the one built before when it
+    // can be reused (an external text always; else the same flags without
+    // 0x10), else rebuilt (on the same object when there is one), measured
+    // into the extent cache when `measure` and stale. Every output may be
+    // null; `parts` is not read. `option` goes to the text's option 74.
+    HRESULT RealizeText(IZKRFormattedText** formattedText, Trelmar::DRect* extent, double* m1,
+                        double* m2, bool* firstLineShift, LONG layoutFlags,
+                        const LabelTextMapper::TextParts* parts, SHORT option, bool measure);
+    // The same, measured, with option 0 and no outputs.
     HRESULT RealizeText(LONG layoutFlags, const LabelTextMapper::TextParts* parts);
+    // Measures the text into the extent cache (zeros for no characters or
+    // without `measure`) and clears the stale flag.
+    HRESULT UpdateExtent(IZKRFormattedText* text, Trelmar::DRect* extent, double* m1, double* m2,
+                         bool measure);
+    const Trelmar::DRect& CachedExtent() const { return m_extent; }
+    double CachedMetric1() const { return m_metric1; }
+    double CachedMetric2() const { return m_metric2; }
+    bool FirstLineShift() const { return m_bFirstLineShift != 0; }
+    LONG RealizedLayoutFlags() const { return m_realizedLayoutFlags; }
+    const TextBuffer& SimplifiedText() const { return m_SimplifiedTextString; }
+
+private:
+    // The simplified text becomes the formatted text's characters.
+    HRESULT CopySimplifiedTextFrom(IZKRFormattedText* text);
+    // A negative first spacing beyond the first line's height moves the
+    // first line down (layout option, new plain text only).
+    HRESULT CorrectFirstLine(IZKRFormattedText* text);
+    // The layout option's justified alignments and option word.
+    HRESULT RewriteAlignments(IZKRFormattedText* text, LONG layoutFlags);
 
     // The text becomes `count` units of `units` followed by a NUL; false
     // when memory runs out (the text is then unchanged).
