@@ -767,6 +767,8 @@ struct Demo {
                         alignment >= 0 && alignment < 4 ? kAlignments[alignment] : "?", leading);
         }
         Check(plain.View() == u"Harbour Road\nBridge 4 closed\nkm 4.5", "the label's plain text");
+    }
+
     // A character marker: the glyph "A" filled by a paint symbol at three
     // points, prepared once and drawn once per point; the paint symbol's
     // fill draws the canvas's current text.
