@@ -75,6 +75,11 @@ HRESULT ZKRMultilayerMarkerSymbol::DrawMarkerInternal(IZKRCanvas* piCanvas, doub
                                                       const Trelmar::Transformation2D* transform,
                                                       LONG layer) {
     ZOLT_CHECK_POINTER(piCanvas);
+    // A layer past the slots leaves the canvas untouched.
+    if (IsEnabled() && layer >= m_layers.Count()) {
+        ZOLT_REPORT("RETURN_ERROR");
+        return ZKR_E_OUTOFRANGE;
+    }
     HRESULT hr = S_OK;
     {
         auto local = BeginMarkerTransformation(piCanvas);

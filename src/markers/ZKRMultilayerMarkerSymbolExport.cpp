@@ -188,8 +188,9 @@ void ZKRMultilayerMarkerSymbol::DecideMarkerObject(IZKRCanvas* canvas,
                                                    const Trelmar::Transformation2D* transform,
                                                    ExportState& state) {
     if (m_markerAsFill != 0) {
-        BeginMarkerAsFill(canvas);
-        state.markerAsFill = true;
+        // Only what was begun is ended: an end without its begin would close
+        // the caller's bracket.
+        state.markerAsFill = SUCCEEDED(BeginMarkerAsFill(canvas));
         return;
     }
     if (!IsExportMarkerAsXObject(canvas) || SavesCanvasState())
@@ -240,8 +241,7 @@ void ZKRMultilayerMarkerSymbol::DecideMarkerObject(IZKRCanvas* canvas,
         decision = CanWrapNestedMultilayer(nested.Get()) ? c_Begin : c_NoObject;
     }
     if (decision == c_Begin) {
-        BeginMarker(canvas, rect, L, m_exportGuid);
-        state.markerObject = true;
+        state.markerObject = SUCCEEDED(BeginMarker(canvas, rect, L, m_exportGuid));
     } else if (decision == c_Defer) {
         state.engine->put_Option25(VARIANT_TRUE);
     }
@@ -261,9 +261,10 @@ bool ZKRMultilayerMarkerSymbol::DecideExportGroup(IZKRCanvas* canvas, ExportStat
         return false;
     if (!meets)
         return true;
-    BeginGroup(canvas, c_MarkerGroup, crosses ? 0 : 1, u"");
-    state.engine->put_ExportGrouping(VARIANT_FALSE);
-    state.group = true;
+    if (SUCCEEDED(BeginGroup(canvas, c_MarkerGroup, crosses ? 0 : 1, u""))) {
+        state.engine->put_ExportGrouping(VARIANT_FALSE);
+        state.group = true;
+    }
     return false;
 }
 
