@@ -17,6 +17,7 @@
 #include "com/Registry.h"
 #include "com/RegistryKey.h"
 #include "engine/ClassFactory.h"
+#include "engine/background/ReferenceBackground.h"
 #include "engine/canvas/ReferenceCanvas.h"
 #include "engine/color/ColorCreation.h"
 #include "engine/geometry/Engine.h"
@@ -34,6 +35,7 @@
 #include "ostrivel/IZKRCharacterMarkerSymbol.h"
 #include "ostrivel/IZKRMarkerGraphics.h"
 #include "ostrivel/IZKRMarkerSymbol.h"
+#include "ostrivel/IZKRMultilayerMarkerSymbol.h"
 #include "ostrivel/IZKRPaintSymbol.h"
 #include "ostrivel/IZKRPattern.h"
 #include "ostrivel/IZKRPictureMarkerSymbol.h"
@@ -496,6 +498,93 @@ struct Demo {
         Check(canvas->BracketProblems().empty(), "every canvas bracket is closed");
     }
 
+    // A multilayer marker: a background, a clipping layer, a halo and two
+    // simple-marker layers, at three points on the screen canvas and on an
+    // export canvas that keeps marker objects; then a single-layer one with
+    // marker options 2, which the exporter gets as one marker object per point.
+    void DrawMultilayerMarker() {
+        std::printf(
+            "drawing a multilayer marker (background, clipping layer, halo, two layers):\n");
+        ComPtr<IZKRMultilayerMarkerSymbol> marker, single;
+        ComPtr<IZKRSimpleMarkerSymbol> big, small, clip, only;
+        if (FAILED(Make(CLSID_ZKRMultilayerMarkerSymbol, &marker)) ||
+            FAILED(Make(CLSID_ZKRMultilayerMarkerSymbol, &single)) ||
+            FAILED(Make(CLSID_ZKRSimpleMarkerSymbol, &big)) ||
+            FAILED(Make(CLSID_ZKRSimpleMarkerSymbol, &small)) ||
+            FAILED(Make(CLSID_ZKRSimpleMarkerSymbol, &clip)) ||
+            FAILED(Make(CLSID_ZKRSimpleMarkerSymbol, &only))) {
+            Check(false, "creating the multilayer markers and their layers");
+            return;
+        }
+        ComPtr<IZKRColor> red, white;
+        ZKR::CreateRGBColor8(220, 40, 40, 255, red.Put());
+        ZKR::CreateRGBColor8(255, 255, 255, 255, white.Put());
+        ComPtr<ZKR::ReferenceBackground> background = ZKR::ReferenceBackground::Create();
+        ComPtr<IZKRMultiPoint> points;
+        zolt::engine::CreateMultiPoint(nullptr, points.Put());
+        if (!red || !white || !background || !points) {
+            Check(false, "making the colours, the background and the points");
+            return;
+        }
+        const Trelmar::DPoint at[] = {{20, 20}, {60, 20}, {100, 20}};
+        points->Query26(at, LONG(std::size(at)));
+        background->SetMargins(1, 1, 1, 1);
+        ComPtr<IZKRMarkerSymbolCollection> layers, singleLayers;
+        ComPtr<Ostrivel::ICPPZKRMultilayerMarkerSymbol> native =
+            QueryAs<Ostrivel::ICPPZKRMultilayerMarkerSymbol>(marker.Get());
+        ComPtr<IZKRMarkerSymbolCollection> clipping;
+        if (native)
+            clipping = ComPtr<IZKRMarkerSymbolCollection>::Attach(native->GetClippingCollection());
+        auto sized = [](IZKRSimpleMarkerSymbol* m, double size) {
+            return SUCCEEDED(QueryAs<IZKRMarkerTransformation>(m)->put_Height(size));
+        };
+        const bool built =
+            native && clipping && SUCCEEDED(big->putref_Color(red.Get())) && sized(big.Get(), 10) &&
+            SUCCEEDED(small->putref_Color(white.Get())) && sized(small.Get(), 4) &&
+            SUCCEEDED(clip->putref_Color(white.Get())) && sized(clip.Get(), 8) &&
+            SUCCEEDED(only->putref_Color(red.Get())) && sized(only.Get(), 6) &&
+            SUCCEEDED(marker->get_Collection(layers.Put())) && SUCCEEDED(layers->Add(big.Get())) &&
+            SUCCEEDED(layers->Add(small.Get())) && SUCCEEDED(clipping->Add(clip.Get())) &&
+            SUCCEEDED(marker->putref_Background(background.Get())) &&
+            SUCCEEDED(marker->put_HaloSize(1)) &&
+            SUCCEEDED(marker->putref_HaloColor(white.Get())) &&
+            SUCCEEDED(single->get_Collection(singleLayers.Put())) &&
+            SUCCEEDED(singleLayers->Add(only.Get())) &&
+            SUCCEEDED(single->put_MarkerOptions(zoltZKRMarkerOpts(2)));
+        Check(built, "filling the multilayer markers");
+        if (!built)
+            return;
+        native->SetClippingType(zoltZKRSymbolClippingInside);
+        for (const bool exporting : {false, true}) {
+            ComPtr<ZKR::ReferenceCanvas> canvas = ZKR::ReferenceCanvas::Create();
+            if (!canvas) {
+                Check(false, "making the canvas");
+                return;
+            }
+            canvas->Name(white.Get(), "white");
+            canvas->Name(red.Get(), "red");
+            // Export with vector shapes, marker fills and marker objects kept.
+            if (exporting)
+                canvas->DeviceSettings().deviceKind = 0xF00;
+            HRESULT hr = marker->DrawZKRMultiPoint(canvas.Get(), points.Get(), -1);
+            if (SUCCEEDED(hr))
+                hr = single->DrawZKRMultiPoint(canvas.Get(), points.Get(), -1);
+            Check(hr == S_OK, exporting ? "drawing the multilayer markers on the export canvas"
+                                        : "drawing the multilayer markers on the screen canvas");
+            std::printf("  %s canvas: background, clip, halo, layers and marker objects:\n",
+                        exporting ? "export" : "screen");
+            for (const std::string& call :
+                 canvas->CallsOf({"DrawPath", "BeginClip", "BeginHalo", "DrawSimpleMarker",
+                                  "Export.BeginMarker", "Export.EndMarker", "Export.BeginGroup",
+                                  "Export.EndGroup"}))
+                std::printf("    %s\n", call.c_str());
+            Check(canvas->CallsOf({"BeginHalo"}).size() == 3, "one halo block per point");
+            Check(canvas->CallsOf({"Export.BeginMarker"}).size() == (exporting ? 3u : 0u),
+                  "a marker object per point of the single-layer marker on the exporter only");
+            Check(canvas->BracketProblems().empty(), "every canvas bracket is closed");
+        }
+    }
+
     // A paint symbol whose fill paints a 45 degree hatch of thin dark lines
     // 6 apart into the same polygon: the fill clips to the polygon and the
     // hatch strokes each line across the polygon's bounds.
@@ -879,6 +968,7 @@ int main() {
     demo.TryClass("ZKRPictureMarkerSymbol", CLSID_ZKRPictureMarkerSymbol);
     demo.TryClass("ZKRMarkerSymbol", CLSID_ZKRMarkerSymbol);
     demo.TryClass("ZKRCharacterMarkerSymbol", CLSID_ZKRCharacterMarkerSymbol);
+    demo.TryClass("ZKRMultilayerMarkerSymbol", CLSID_ZKRMultilayerMarkerSymbol);
     demo.TryClass("ZKRTextPainter", CLSID_ZKRTextPainter);
     demo.TryClass("ZKRAreaTextPaintingOp", CLSID_ZKRAreaTextPaintingOp);
     demo.TryClass("ZKRCurveTextPaintingOp", CLSID_ZKRCurveTextPaintingOp);
@@ -892,6 +982,7 @@ int main() {
     demo.DrawGenericMarker();
     demo.ConvertTaggedLabel();
     demo.DrawCharacterMarkers();
+    demo.DrawMultilayerMarker();
 
     {
         ComPtr<IClassFactory> factory;

@@ -114,25 +114,6 @@ void ZKRMultilayerMarkerSymbol::SetClippingType(zoltZKRSymbolClippingType type) 
 
 // --- IZKRSymbol ---
 
-HRESULT ZKRMultilayerMarkerSymbol::SetupCanvas(IZKRCanvas* canvas) {
-    if (!IsEnabled())
-        return S_OK;
-    const NestingGuard nesting;
-    if (!nesting)
-        return nesting.Failure();
-    const unsigned refusals = NestingGuard::Refusals();
-    for (LONG i = 0; i < m_layers.Count(); ++i) {
-        if (IZKRBasicMarkerSymbol* layer = m_layers.At(i)) {
-            const HRESULT hr = layer->SetupCanvas(canvas);
-            if (FAILED(hr))
-                return hr;
-            if (NestingGuard::Refusals() != refusals)
-                return nesting.Failure();
-        }
-    }
-    return S_OK;
-}
-
 HRESULT ZKRMultilayerMarkerSymbol::QueryModifiedGSFlags(LONG* pGraphicStateMask) {
     ZOLT_CHECK_POINTER(pGraphicStateMask);
     *pGraphicStateMask = 0;
