@@ -410,8 +410,11 @@ HRESULT ZKRCharacterMarkerSymbol::Duplicate(IZKRSymbol** ppiSymbol) {
 HRESULT ZKRCharacterMarkerSymbol::ScaleImpl(double factor) {
     // The glyph grows with its text; the marker's size stays.
     ZKRMarkerTransformationBase::ScaleOffsetImpl(factor);
-    if (m_ipGlyphText)
+    if (m_ipGlyphText) {
+        // A scaled text lays out a glyph of another size.
+        MarkGlyphBoxStale();
         m_ipGlyphText->Scale(factor, factor, c_AllPositions);
+    }
     return S_OK;
 }
 

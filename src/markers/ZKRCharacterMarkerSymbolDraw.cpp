@@ -296,6 +296,8 @@ HRESULT ZKRCharacterMarkerSymbol::QueryBoundsEstimateEx(
     Trelmar::Transformation2D* resultTransform) {
     ZOLT_CHECK_POINTER(pRect);
     pRect->SetEmpty();
+    // The estimate is the pair: without the transformation it is no answer.
+    ZOLT_CHECK_POINTER(resultTransform);
     return Qon::CallAtBoundary([&] {
         if (!IsMarkerVisible())
             return S_OK;
@@ -335,8 +337,7 @@ HRESULT ZKRCharacterMarkerSymbol::QueryBoundsEstimateEx(
         box.Inflate(factor, value);
         if (!box.IsEmpty())
             *pRect = g.ApplyToRect(box);
-        if (resultTransform)
-            resultTransform->SetIdentity();
+        resultTransform->SetIdentity();
         return S_OK;
     });
 }
