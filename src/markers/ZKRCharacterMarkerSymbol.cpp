@@ -140,6 +140,14 @@ bool ZKRCharacterMarkerSymbol::IsMarkerVisible() {
     return m_ipSymbol->IsVisible(&visible) == S_OK;
 }
 
+HRESULT ZKRCharacterMarkerSymbol::VisibleOrBound() {
+    const unsigned refusals = NestingGuard::Refusals();
+    const bool visible = IsMarkerVisible();
+    if (NestingGuard::Refusals() != refusals)
+        return NestingGuard::Failure();
+    return visible ? S_OK : S_FALSE;
+}
+
 // --- IZKRCharacterMarkerSymbol ---
 
 HRESULT ZKRCharacterMarkerSymbol::get_FamilyName(BSTR* familyName) {

@@ -149,6 +149,9 @@ public:
                                    Trelmar::Transformation2D* result);
     // Enabled, glyph text, paint symbol, and the paint symbol visible.
     bool IsMarkerVisible();
+    // S_OK visible, S_FALSE not; the nesting bound's failure when asking
+    // the paint symbol ran into it (a paint symbol that leads back here).
+    HRESULT VisibleOrBound();
     // The assigned frame, else the default frame; `hr` (optional) receives
     // the default frame's answer.
     Trelmar::DRect PlacementFrame(HRESULT* hr = nullptr);

@@ -95,8 +95,9 @@ HRESULT ZKRCharacterMarkerSymbol::HitTestPointImpl(Trelmar::DPoint*, double, IZK
     const NestingGuard nesting;
     if (!nesting)
         return nesting.Failure();
-    if (!IsMarkerVisible())
-        return S_FALSE;
+    const HRESULT shown = VisibleOrBound();
+    if (shown != S_OK)
+        return FAILED(shown) ? shown : S_FALSE;
     if (at == nullptr) {
         ZOLT_REPORT("pMarkerPosition");
         return E_POINTER;
@@ -137,15 +138,13 @@ HRESULT ZKRCharacterMarkerSymbol::HitTestPointImpl(Trelmar::DPoint*, double, IZK
                 piCanvas, c_OutlinePaths,
                 [&](IZKRPath* outline, bool* stop) {
                     if (outline->HasCurves(nullptr) == S_OK) {
-                        const HRESULT flattened =
-                            outline->Flatten(canvasTolerance, VARIANT_FALSE, VARIANT_FALSE,
-                                             VARIANT_FALSE);
+                        const HRESULT flattened = outline->Flatten(canvasTolerance, VARIANT_FALSE,
+                                                                   VARIANT_FALSE, VARIANT_FALSE);
                         if (FAILED(flattened))
                             return flattened;
                     }
                     VARIANT_BOOL inside = VARIANT_FALSE;
-                    const HRESULT tested =
-                        outline->IsPointInside(&position, tolerance, 0, &inside);
+                    const HRESULT tested = outline->IsPointInside(&position, tolerance, 0, &inside);
                     *stop = SUCCEEDED(tested) && inside != VARIANT_FALSE;
                     return tested;
                 },
@@ -162,8 +161,8 @@ HRESULT ZKRCharacterMarkerSymbol::HitTestPointImpl(Trelmar::DPoint*, double, IZK
 
 HRESULT ZKRCharacterMarkerSymbol::IntersectTestPointImpl(IFiguronWrapper*, double,
                                                          IZKRCanvas* piCanvas, Trelmar::DPoint* at,
-                                                         Trelmar::Transformation2D* transform,
-                                                         LONG, SHORT option, SHORT* pbYesNo) {
+                                                         Trelmar::Transformation2D* transform, LONG,
+                                                         SHORT option, SHORT* pbYesNo) {
     if (piCanvas == nullptr) {
         ZOLT_REPORT("piCanvas");
         return E_POINTER;
@@ -172,8 +171,9 @@ HRESULT ZKRCharacterMarkerSymbol::IntersectTestPointImpl(IFiguronWrapper*, doubl
     const NestingGuard nesting;
     if (!nesting)
         return nesting.Failure();
-    if (!IsMarkerVisible())
-        return SymbolSupport::AnswerFrom(*pbYesNo);
+    const HRESULT shown = VisibleOrBound();
+    if (shown != S_OK)
+        return FAILED(shown) ? shown : SymbolSupport::AnswerFrom(*pbYesNo);
     if (at == nullptr) {
         ZOLT_REPORT("pMarkerPosition");
         return E_POINTER;
@@ -261,9 +261,11 @@ HRESULT ZKRCharacterMarkerSymbol::QueryOutlineAtPoint(IZKRMultiPath* piOutlinePa
     const NestingGuard nesting;
     if (!nesting)
         return nesting.Failure();
-    if (!IsMarkerVisible())
-        return S_OK;
-    return Qon::CallAtBoundary([&] {
+    const HRESULT shown = VisibleOrBound();
+    if (shown != S_OK)
+        return FAILED(shown) ? shown : S_OK;
+    const unsigned refusals = NestingGuard::Refusals();
+    const HRESULT result = Qon::CallAtBoundary([&] {
         HRESULT hr = S_OK;
         const Trelmar::DRect frame = PlacementFrame(&hr);
         if (FAILED(hr))
@@ -364,6 +366,8 @@ HRESULT ZKRCharacterMarkerSymbol::QueryOutlineAtPoint(IZKRMultiPath* piOutlinePa
         }
         return S_OK;
     });
+    // A paint symbol that led back here was stopped at the bound below.
+    return NestingGuard::Refusals() != refusals ? nesting.Failure() : result;
 }
 
 // --- bounds ---
@@ -380,9 +384,11 @@ HRESULT ZKRCharacterMarkerSymbol::QueryBoundsAtPoint(IZKRCanvas* piCanvas, Trelm
     const NestingGuard nesting;
     if (!nesting)
         return nesting.Failure();
-    if (!IsMarkerVisible())
-        return S_OK;
-    return Qon::CallAtBoundary([&] {
+    const HRESULT shown = VisibleOrBound();
+    if (shown != S_OK)
+        return FAILED(shown) ? shown : S_OK;
+    const unsigned refusals = NestingGuard::Refusals();
+    const HRESULT result = Qon::CallAtBoundary([&] {
         HRESULT hr = S_OK;
         const Trelmar::DRect frame = PlacementFrame(&hr);
         if (FAILED(hr))
@@ -437,6 +443,7 @@ HRESULT ZKRCharacterMarkerSymbol::QueryBoundsAtPoint(IZKRCanvas* piCanvas, Trelm
         });
         return FAILED(hr) ? hr : S_OK;
     });
+    return NestingGuard::Refusals() != refusals ? nesting.Failure() : result;
 }
 
 // --- visual snap ---

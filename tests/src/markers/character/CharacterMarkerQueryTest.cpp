@@ -5,6 +5,7 @@
 
 #include "CharacterMarkerTestSupport.h"
 #include "core/geometry/FiguronWrapper.h"
+#include "core/nesting/NestingGuard.h"
 #include "engine/color/ColorCreation.h"
 #include "ostrivel/IZKRPattern.h"
 #include "ostrivel/IZKRSimpleFillOp.h"
@@ -300,16 +301,16 @@ TEST_F(CharacterQueryTest, BoundsOfTheFrameAndOfThePaintedGlyph) {
     // Another type: reported and refused, the rectangle as it was.
     ExpectReport("0");
     rect = Trelmar::DRect(0, 0, 1, 1);
-    EXPECT_EQ(impl->QueryBoundsAtPoint(canvas.Get(), nullptr, zoltZKRBoundsType(2), nullptr, 0,
-                                       &rect),
-              E_INVALIDARG);
+    EXPECT_EQ(
+        impl->QueryBoundsAtPoint(canvas.Get(), nullptr, zoltZKRBoundsType(2), nullptr, 0, &rect),
+        E_INVALIDARG);
     EXPECT_EQ(rect, Trelmar::DRect(0, 0, 1, 1));
     EXPECT_THAT(CallsOf({"SetCharacterText"}).size(), 2u);
     // Invisible: unchanged.
     marker->put_Enabled(VARIANT_FALSE);
-    EXPECT_EQ(impl->QueryBoundsAtPoint(canvas.Get(), nullptr, zoltZKRBoundsType(0), nullptr, 0,
-                                       &rect),
-              S_OK);
+    EXPECT_EQ(
+        impl->QueryBoundsAtPoint(canvas.Get(), nullptr, zoltZKRBoundsType(0), nullptr, 0, &rect),
+        S_OK);
     EXPECT_EQ(rect, Trelmar::DRect(0, 0, 1, 1));
 }
 
@@ -412,8 +413,7 @@ TEST_F(CharacterQueryTest, AFailingCanvasCallIsTheQuerysAnswer) {
     canvas->FailCall("PushGraphicState", 1, E_ACCESSDENIED);
     ComPtr<IZKRMultiPath> outline = NewMultiPath();
     Trelmar::DPoint at{0, 0};
-    EXPECT_EQ(impl->QueryOutlineAtPoint(outline.Get(), canvas.Get(), &at, nullptr),
-              E_ACCESSDENIED);
+    EXPECT_EQ(impl->QueryOutlineAtPoint(outline.Get(), canvas.Get(), &at, nullptr), E_ACCESSDENIED);
     canvas->FailCall("BeginTextScope", 1, E_ACCESSDENIED);
     Trelmar::DRect rect;
     EXPECT_EQ(Bounds(zoltZKRBoundsType(0), &rect), E_ACCESSDENIED);
@@ -438,6 +438,59 @@ TEST_F(CharacterQueryTest, AnOffsetMarkerSnapsAtItsDisplacedPoint) {
     EXPECT_THAT(snap->DescribeObjects(), ElementsAre("point {13 20}"));
     marker->put_Enabled(VARIANT_FALSE);
     EXPECT_EQ(marker->VisualSnapMarker(snap.Get(), &at, 0.0, 0, nullptr, 0, &snapped), S_FALSE);
+}
+
+}  // namespace
+}  // namespace ZKRTest
+
+#include "engine/placement/ReferenceMarkerPlacement.h"
+#include "painting/ops/ZKRMarkerPlacementOp.h"
+
+namespace ZKRTest {
+namespace {
+
+// The glyph's paint symbol places this very marker along the glyph: every
+// query that hands the glyph to the paint symbol comes back here.
+TEST_F(CharacterQueryTest, APaintSymbolThatLeadsBackEndsEachQueryAtTheNestingBound) {
+    auto placementOp = ComPtr<ZKR::ZKRMarkerPlacementOp>::Attach(new ZKR::ZKRMarkerPlacementOp());
+    ComPtr<ZKR::ReferenceMarkerPlacement> placement = ZKR::ReferenceMarkerPlacement::Create();
+    ASSERT_EQ(placementOp->putref_MarkerPlacement(placement.Get()), S_OK);
+    ASSERT_EQ(placementOp->Markers().Add(marker.Get()), S_OK);
+    ComPtr<IZKRPaintSymbol> looping;
+    ASSERT_EQ(CreateInstanceAs(CLSID_ZKRPaintSymbol, looping.Put()), S_OK);
+    ComPtr<IZKRPaintingOpCollection> ops;
+    ASSERT_EQ(looping->get_PaintingOpCollection(ops.Put()), S_OK);
+    ASSERT_EQ(ops->Add(static_cast<IZKRPaintingOp*>(placementOp.Get())), S_OK);
+    ASSERT_EQ(marker->putref_Symbol(looping.Get()), S_OK);
+    canvas->SetVisibleBounds(Trelmar::DRect(-100, -100, 100, 100));
+
+    Trelmar::DRect rect;
+    ExpectReport("nesting depth");
+    EXPECT_EQ(Bounds(zoltZKRBoundsType(0), &rect), E_FAIL);
+    EXPECT_THAT(canvas->BracketProblems(), IsEmpty());
+    ComPtr<IZKRMultiPath> outline = NewMultiPath();
+    Trelmar::DPoint at{0, 0};
+    ExpectReport("nesting depth");
+    EXPECT_EQ(impl->QueryOutlineAtPoint(outline.Get(), canvas.Get(), &at, nullptr), E_FAIL);
+    EXPECT_THAT(canvas->BracketProblems(), IsEmpty());
+    Trelmar::Transformation2D result;
+    ExpectReport("nesting depth");
+    EXPECT_EQ(marker->QueryBoundsEstimate(zoltZKRBoundEstimate(0), &rect, &result), E_FAIL);
+    double factor = 0;
+    double value = 0;
+    ExpectReport("nesting depth");
+    EXPECT_EQ(marker->QueryInflateCoefs(&factor, &value), E_FAIL);
+    SHORT flag = VARIANT_FALSE;
+    ExpectReport("nesting depth");
+    EXPECT_EQ(HitAt({0, 0}, &flag), E_FAIL);
+    ExpectReport("nesting depth");
+    EXPECT_EQ(Intersect(WrapperOf({0, 0, 5, 5}).Get(), 0, &flag), E_FAIL);
+    ExpectReport("nesting depth");
+    EXPECT_EQ(marker->DrawMarker(canvas.Get(), 0, 0, nullptr, 0), E_FAIL);
+    EXPECT_THAT(canvas->BracketProblems(), IsEmpty());
+    EXPECT_EQ(ZKR::NestingGuard::Depth(), 0);
+    // The marker holds the op that holds the marker: let go.
+    ASSERT_EQ(marker->putref_Symbol(paint.Get()), S_OK);
 }
 
 }  // namespace
