@@ -140,6 +140,14 @@ bool ZKRCharacterMarkerSymbol::IsMarkerVisible() {
     return m_ipSymbol->IsVisible(&visible) == S_OK;
 }
 
+HRESULT ZKRCharacterMarkerSymbol::VisibleOrBound() {
+    const unsigned refusals = NestingGuard::Refusals();
+    const bool visible = IsMarkerVisible();
+    if (NestingGuard::Refusals() != refusals)
+        return NestingGuard::Failure();
+    return visible ? S_OK : S_FALSE;
+}
+
 // --- IZKRCharacterMarkerSymbol ---
 
 HRESULT ZKRCharacterMarkerSymbol::get_FamilyName(BSTR* familyName) {
@@ -410,8 +418,11 @@ HRESULT ZKRCharacterMarkerSymbol::Duplicate(IZKRSymbol** ppiSymbol) {
 HRESULT ZKRCharacterMarkerSymbol::ScaleImpl(double factor) {
     // The glyph grows with its text; the marker's size stays.
     ZKRMarkerTransformationBase::ScaleOffsetImpl(factor);
-    if (m_ipGlyphText)
+    if (m_ipGlyphText) {
+        // A scaled text lays out a glyph of another size.
+        MarkGlyphBoxStale();
         m_ipGlyphText->Scale(factor, factor, c_AllPositions);
+    }
     return S_OK;
 }
 

@@ -40,6 +40,8 @@
 
 namespace ZKR {
 
+class CurrentTextGuard;
+
 class ZKRCharacterMarkerSymbol
     : public ZKRMarkerSymbolObject<ZKRCharacterMarkerSymbol, IZKRCharacterMarkerSymbol> {
 public:
@@ -113,6 +115,27 @@ public:
     void PreUpdateLocalTransformation(IZKRCanvas* canvas,
                                       ZKRMarkerLocalTransformationInfo* record) override;
     void PostUpdateLocalTransformation(ZKRMarkerLocalTransformationInfo* record) override;
+    // Queries (ZKRCharacterMarkerSymbolQuery.cpp) on the glyph paths the
+    // canvas lays out: the coarse cells, then the outlines.
+    HRESULT HitTestPointImpl(Trelmar::DPoint* point, double tolerance, IZKRCanvas* piCanvas,
+                             Trelmar::DPoint* at, Trelmar::Transformation2D* transform, LONG flags,
+                             SHORT* pbHit) override;
+    HRESULT IntersectTestPointImpl(IFiguronWrapper* piTestPath, double tolerance,
+                                   IZKRCanvas* piCanvas, Trelmar::DPoint* at,
+                                   Trelmar::Transformation2D* transform, LONG flags, SHORT option,
+                                   SHORT* pbYesNo) override;
+    HRESULT QueryOutlineAtPoint(IZKRMultiPath* piOutlinePath, IZKRCanvas* canvas,
+                                Trelmar::DPoint* at, Trelmar::Transformation2D* transform) override;
+    // Type 1 the placed frame, type 0 the paint symbol's bounds of each
+    // glyph outline grown by one unit of length on the map; any other type
+    // is refused with E_INVALIDARG.
+    HRESULT QueryBoundsAtPoint(IZKRCanvas* piCanvas, Trelmar::DPoint* at, zoltZKRBoundsType type,
+                               Trelmar::Transformation2D* transform, LONG flags,
+                               Trelmar::DRect* pBBox) override;
+    HRESULT VisualSnapPointImpl(IZKRSnapSystem2D* snapSystem, Trelmar::DPoint* at,
+                                double pointValue, SHORT hasPointValue,
+                                Trelmar::Transformation2D* transform, LONG flags,
+                                SHORT* pbSnapped) override;
 
     // --- the glyph's measures ---
     // The cached glyph box and advance extent, laid out again when stale.
@@ -126,6 +149,9 @@ public:
                                    Trelmar::Transformation2D* result);
     // Enabled, glyph text, paint symbol, and the paint symbol visible.
     bool IsMarkerVisible();
+    // S_OK visible, S_FALSE not; the nesting bound's failure when asking
+    // the paint symbol ran into it (a paint symbol that leads back here).
+    HRESULT VisibleOrBound();
     // The assigned frame, else the default frame; `hr` (optional) receives
     // the default frame's answer.
     Trelmar::DRect PlacementFrame(HRESULT* hr = nullptr);
@@ -155,6 +181,10 @@ private:
     Trelmar::Transformation2D RecordMatrix(const Trelmar::DRect& frame,
                                            const Trelmar::DRect& reference,
                                            const Trelmar::DPoint& shift);
+    // SetCharacterText of the glyph with `transformation`; the guard clears
+    // the current text once the canvas took it.
+    HRESULT PrepareGlyph(IZKRCanvas* canvas, const Trelmar::Transformation2D& transformation,
+                         CurrentTextGuard& text);
     // One marker's glyph, drawn inside DrawMarkerInternal's brackets.
     HRESULT DrawGlyph(IZKRCanvas* canvas);
 

@@ -252,8 +252,9 @@ HRESULT ZKRCharacterMarkerSymbol::QueryInflateCoefsImpl(double* factor, double* 
     }
     *factor = 1.0;
     *value = 0.0;
-    if (!IsMarkerVisible())
-        return S_OK;
+    const HRESULT shown = VisibleOrBound();
+    if (shown != S_OK)
+        return FAILED(shown) ? shown : S_OK;
     HRESULT hr = S_OK;
     const Trelmar::DRect frame = PlacementFrame(&hr);
     if (FAILED(hr))
@@ -285,8 +286,11 @@ HRESULT ZKRCharacterMarkerSymbol::QueryInflateCoefsImpl(double* factor, double* 
         return nesting.Failure();
     double textFactor = 1.0;
     double textValue = 0.0;
+    const unsigned refusals = NestingGuard::Refusals();
     // What the text draws add; their answer's code says nothing more.
     m_ipGlyphText->QueryInflateCoefs(&textFactor, &textValue);
+    if (NestingGuard::Refusals() != refusals)
+        return nesting.Failure();
     *value += textValue;
     return S_OK;
 }
@@ -296,14 +300,18 @@ HRESULT ZKRCharacterMarkerSymbol::QueryBoundsEstimateEx(
     Trelmar::Transformation2D* resultTransform) {
     ZOLT_CHECK_POINTER(pRect);
     pRect->SetEmpty();
+    // The estimate is the pair: without the transformation it is no answer.
+    ZOLT_CHECK_POINTER(resultTransform);
     return Qon::CallAtBoundary([&] {
-        if (!IsMarkerVisible())
-            return S_OK;
+        const HRESULT shown = VisibleOrBound();
+        if (shown != S_OK)
+            return FAILED(shown) ? shown : S_OK;
         const NestingGuard nesting;
         if (!nesting)
             return nesting.Failure();
         double factor = 1.0;
         double value = 0.0;
+        const unsigned refusals = NestingGuard::Refusals();
         LONG count = 0;
         m_ipGlyphText->get_TextDrawCount(&count);
         for (LONG i = 0; i < count; ++i) {
@@ -318,6 +326,8 @@ HRESULT ZKRCharacterMarkerSymbol::QueryBoundsEstimateEx(
             factor = std::max(factor, f);
             value = std::max(value, v);
         }
+        if (NestingGuard::Refusals() != refusals)
+            return nesting.Failure();
         const Trelmar::DRect frame = PlacementFrame();
         if (frame.IsEmpty())
             return S_OK;
@@ -335,8 +345,7 @@ HRESULT ZKRCharacterMarkerSymbol::QueryBoundsEstimateEx(
         box.Inflate(factor, value);
         if (!box.IsEmpty())
             *pRect = g.ApplyToRect(box);
-        if (resultTransform)
-            resultTransform->SetIdentity();
+        resultTransform->SetIdentity();
         return S_OK;
     });
 }
@@ -376,8 +385,9 @@ HRESULT ZKRCharacterMarkerSymbol::DrawMarkerInternal(IZKRCanvas* canvas, double 
         const NestingGuard nesting;
         if (!nesting)
             return nesting.Failure();
-        if (!IsMarkerVisible())
-            return S_OK;
+        const HRESULT shown = VisibleOrBound();
+        if (shown != S_OK)
+            return FAILED(shown) ? shown : S_OK;
         if (canvas == nullptr) {
             ZOLT_REPORT("piCanvas");
             return E_POINTER;
@@ -424,8 +434,9 @@ HRESULT ZKRCharacterMarkerSymbol::DrawZKRMultiPointImpl(IZKRCanvas* canvas, IZKR
         const NestingGuard nesting;
         if (!nesting)
             return nesting.Failure();
-        if (!IsMarkerVisible())
-            return S_OK;
+        const HRESULT shown = VisibleOrBound();
+        if (shown != S_OK)
+            return FAILED(shown) ? shown : S_OK;
         if (flags > 0)
             return ZKR_E_OUTOFRANGE;
         ZOLT_CHECK_POINTER(piMP);

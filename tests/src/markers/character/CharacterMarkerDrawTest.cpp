@@ -112,7 +112,8 @@ TEST_F(CharacterDrawTest, TheGlyphIsLaidOutOnceUntilAChangeAltersIt) {
     double value = 0;
     EXPECT_EQ(marker->QueryInflateCoefs(&factor, &value), S_OK);
     Trelmar::DRect rect;
-    EXPECT_EQ(marker->QueryBoundsEstimate(zoltZKRBoundEstimate(0), &rect, nullptr), S_OK);
+    Trelmar::Transformation2D result;
+    EXPECT_EQ(marker->QueryBoundsEstimate(zoltZKRBoundEstimate(0), &rect, &result), S_OK);
     EXPECT_EQ(LayoutCount(impl), before + 1);
     // Drawing reuses the box; the canvas lays the text out for itself.
     EXPECT_EQ(DrawAt(0, 0), S_OK);

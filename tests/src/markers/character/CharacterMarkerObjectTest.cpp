@@ -340,7 +340,16 @@ TEST_F(CharacterObjectTest, ScaleDoublesOffsetsAndTheTextScaleNotTheSize) {
     MakeA();
     Transformation()->put_OffsetX(1);
     Transformation()->put_OffsetY(-2);
+    Trelmar::DRect box;
+    double lo = 0;
+    double hi = 0;
+    ASSERT_EQ(impl->UpdateBBox(&box, lo, hi), S_OK);
     EXPECT_EQ(marker->Scale(2.0), S_OK);
+    // The glyph is laid out again at its new size.
+    EXPECT_TRUE(impl->IsGlyphBoxStale());
+    ASSERT_EQ(impl->UpdateBBox(&box, lo, hi), S_OK);
+    EXPECT_EQ(box, Trelmar::DRect(2, -16, 8, 4));
+    EXPECT_EQ(hi, 12);
     double v = 0;
     Transformation()->get_OffsetX(&v);
     EXPECT_EQ(v, 2);
