@@ -22,12 +22,13 @@ TextQueryScope::~TextQueryScope() {
     m_params.ipMultiPath = nullptr;
     if (m_rotationSet)
         static_cast<IZKRTextPainter&>(m_painter).put_Rotation(m_savedRotation);
+    // The text was set inside the pushed state: it is cleared before the
+    // state is popped, so that the two nest.
+    if (m_hasText && m_canvas)
+        m_canvas->ClearCurrentText();
     if (m_pushed)
         m_canvas->PopGraphicState();
-    const ComPtr<IZKRCanvas> canvas = std::move(m_canvas);
     m_canvas = nullptr;
-    if (m_hasText && canvas)
-        canvas->ClearCurrentText();
 }
 
 HRESULT TextQueryScope::Prepare(IZKRGeometry* geometry, zoltGeometryType type, SHORT option,

@@ -1,8 +1,8 @@
 // What every text painter query shares: the canvas's graphic state pushed
 // around the layout, the painter's rotation set for the layout and put
 // back, the layout itself, and on every exit the clean-up in its order
-// (the layout record's references, the rotation, the graphic state, the
-// canvas reference, the canvas's current text). It also measures the laid
+// (the layout record's references, the rotation, the canvas's current
+// text, the graphic state, the canvas reference). It also measures the laid
 // out text and hands requests to the painter's background.
 #pragma once
 
