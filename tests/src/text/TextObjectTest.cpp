@@ -242,7 +242,8 @@ TEST_F(TextObjectTest, TheEstimateMeasuresEveryPassAndGrowsForTheShadow) {
     ASSERT_EQ(painter->EstimateTextObjectBounds(canvas.Get(), params, bounds, t, 2, nullptr, false,
                                                 false),
               S_OK);
-    EXPECT_THAT(canvas->CallsOf({"GetTextPathEnum"}), testing::SizeIs(2));
+    EXPECT_THAT(canvas->CallsOf({"GetTextPathEnum"}),
+                ElementsAre(testing::HasSubstr(", 2)"), testing::HasSubstr(", 0)")));
     ASSERT_FALSE(bounds.IsEmpty());
     const Trelmar::DRect plain = bounds;
 
@@ -338,16 +339,19 @@ TEST_F(TextObjectTest, QueryTextObjectAnswersInTheCallersCoordinates) {
                                    &angle),
               E_POINTER);
 
-    // Box text on a canvas scaled by 2: back in the geometry's coordinates.
+    // Point text on a canvas scaled by 2: the local matrix puts the extent
+    // (0, 0, 30, 10) at (0, -10)-(30, 0) about the anchor (20, 40), the
+    // image of (10, 20); the inverse scale brings it back.
     const Trelmar::Transformation2D scale = Trelmar::Transformation2D::Scaling(2, 2);
     canvas->put_Transformation(&scale);
-    P()->put_Rotation(0.25 * kDegree * 0.01);
-    ComPtr<IZKRMultiPath> none;
-    ASSERT_EQ(P()->QueryTextObject(canvas.Get(), rect.Get(), zoltGeometryPolygon, &bounds, &anchor,
+    ComPtr<IZKRMultiPoint> at = Points({{10, 20}});
+    ASSERT_EQ(P()->QueryTextObject(canvas.Get(), at.Get(), zoltGeometryMultipoint, &bounds, &anchor,
                                    &angle),
               S_OK);
-    EXPECT_THAT(bounds, Rect(10, 20, 110, 70));
-    EXPECT_NEAR(anchor.x, 60.0, 1e-9);
+    EXPECT_THAT(bounds, Rect(10, 15, 25, 20));
+    EXPECT_DOUBLE_EQ(anchor.x, 17.5);
+    EXPECT_DOUBLE_EQ(anchor.y, 17.5);
+    EXPECT_EQ(angle, 0.0);
     EXPECT_FALSE(canvas->HasCurrentText());
 
     // The rotation is put back also when the layout fails.
