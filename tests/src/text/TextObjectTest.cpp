@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <limits>
 
@@ -459,6 +460,38 @@ TEST_F(TextObjectTest, EveryFailingCanvasCallLeavesTheBracketsTidy) {
             canvas->ClearCalls();
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TextObjectTest, TheFrameLaysOutAtTheGeometryRotationWhileItIsInForce) {
+    // A stored block whose own-rotation flag is 0 with a geometry rotation
+    // of 1.0: from its end, the part count (4), the layout flags (4), eight
+    // switch bytes and the mode (4) follow the flag; the rotation precedes it.
+    std::vector<uint8_t> bytes = Saved(painter.Get());
+    const size_t flag = bytes.size() - 4 - 1 - 4 - 1 - 1 - 1 - 4 - 4 - 1;
+    const double geometryRotation = 1.0;
+    bytes[flag] = 0;
+    std::memcpy(bytes.data() + flag - 8, &geometryRotation, 8);
+    ASSERT_EQ(LoadInto(painter.Get(), bytes), S_OK);
+    ASSERT_FALSE(painter->OwnRotation());
+    ASSERT_EQ(painter->GeometryRotation(), 1.0);
+    P()->put_Rotation(0.25);
+
+    ComPtr<IZKRMultiPoint> point = Points({{0, 0}});
+    {
+        ZKR::TextQueryScope scope(*painter, canvas.Get());
+        ASSERT_EQ(scope.Prepare(point.Get(), zoltGeometryMultipoint, 0), S_OK);
+        EXPECT_NEAR(scope.Record().box.m21, std::sin(1.0), 1e-12);
+        double during = 0.0;
+        P()->get_Rotation(&during);
+        EXPECT_EQ(during, 1.0);
+    }
+    double after = 0.0;
+    P()->get_Rotation(&after);
+    EXPECT_EQ(after, 0.25);
 }
 
 }  // namespace
