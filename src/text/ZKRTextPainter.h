@@ -206,9 +206,77 @@ public:
 
     // --- what the layout and its tests read ---
     uint32_t ParserKind() const { return m_parserKind; }
+    LONG LayoutFlags() const { return static_cast<LONG>(m_layoutFlags); }
+    const LabelTextMapper::TextParts& TextParts() const { return m_textParts; }
+    // The rotation derived from a straight baseline, in force while the
+    // painter's own rotation is not.
+    double GeometryRotation() const { return m_geometryRotation; }
+    bool OwnRotation() const { return m_bOwnRotation != 0; }
     bool IsExtentModified() const { return m_bExtentModified != 0; }
     const TextBuffer& Text() const { return m_text; }
     IZKRFormattedText* FormattedText() const { return m_ipFormattedText.Get(); }
+
+    // --- text object preparation ---
+    static constexpr uint32_t c_KindArea = 0;
+    static constexpr uint32_t c_KindLine = 1;
+    static constexpr uint32_t c_KindBox = 2;
+    static constexpr uint32_t c_KindPoint = 3;
+
+    // One layout of the text for one call: what PrepareTextObject decided
+    // and handed the canvas.
+    struct TextObjectParameters {
+        TextObjectParameters() = default;
+        TextObjectParameters(const TextObjectParameters&) = delete;
+        TextObjectParameters& operator=(const TextObjectParameters&) = delete;
+        ~TextObjectParameters();
+
+        uint32_t kind = c_KindBox;
+        // Box text: the corner, width, effective and raw height; point text:
+        // the extent's width and height; area text: the area's bounds
+        // (xmin, ymin, xmax, ymax) in drawing space.
+        double x = 0.0;
+        double y = 0.0;
+        double width = 0.0;
+        double height = 0.0;
+        double rawHeight = -1.0;
+        // Where the canvas's text path enumerators start.
+        double originX = 0.0;
+        double originY = 0.0;
+        Trelmar::Transformation2D preparation{0, 0, 0, 0, 0, 0};
+        Trelmar::Transformation2D text{0, 0, 0, 0, 0, 0};
+        // Text space to drawing space for box and point text.
+        Trelmar::Transformation2D box{1e38, 0, 0, 0, 1e38, 0};
+        // Area text turned by the rotation about the area's centre.
+        Trelmar::Transformation2D areaRotation{0, 0, 0, 0, 0, 0};
+        ComPtr<IZKRMultiPath> ipMultiPath;
+        ComPtr<IZKRMultiPoint> ipMultiPoint;
+        uint8_t hasRoom = 1;
+        ComPtr<IZKRFormattedText> ipFormattedText;
+    };
+    // 0, 1 or 2: the path options of the bounds estimate.
+    using TextBoundsType = LONG;
+
+    // Realises the text and lays it out on the canvas for the geometry (of
+    // host type `type`) as area, baseline, box or point text; the canvas
+    // then holds it as its current text. S_FALSE: no formatted text; has
+    // room 0: nothing laid out.
+    HRESULT PrepareTextObject(IZKRCanvas* canvas, IZKRGeometry* geometry, zoltGeometryType type,
+                              LONG layoutFlags, const LabelTextMapper::TextParts* parts,
+                              TextObjectParameters& params, SHORT option);
+    // Cuts the area (mapped by `transformation`) into AreaCount columns and
+    // insets them by AreaValue1; S_FALSE and no result when no room is left.
+    HRESULT SplitTextArea(IZKREngine* engine, ICancelTracker* tracker, IZKRMultiPath* area,
+                          const Trelmar::Transformation2D* transformation, double tolerance,
+                          IZKRMultiPath** result);
+    // The bounds of the canvas's current text (united into `bounds`) and a
+    // transformation, grown by the halo and the glyph shadow.
+    HRESULT EstimateTextObjectBounds(IZKRCanvas* canvas, TextObjectParameters& params,
+                                     Trelmar::DRect& bounds,
+                                     Trelmar::Transformation2D& transformation, TextBoundsType type,
+                                     IZKRMultiPath* ignored, bool ignoredFlag, bool includeBox);
+    // Unites each text draw's bounds of one glyph path into `bounds`.
+    void ComputeTextBBox(IZKRCanvas* canvas, TextObjectParameters& params, IZKRPath* path,
+                         bool flag, Trelmar::DRect& bounds);
 
     // --- label text set-up ---
     // Classifies the host geometry for the layout: the layout flags, and for
@@ -263,6 +331,13 @@ public:
     const TextBuffer& SimplifiedText() const { return m_SimplifiedTextString; }
 
 private:
+    HRESULT PrepareAreaText(IZKRCanvas* canvas, IZKREngine* engine, TextObjectParameters& params,
+                            VARIANT_BOOL wrap);
+    HRESULT PrepareBoxText(IZKRCanvas* canvas, IZKREngine* engine, TextObjectParameters& params,
+                           const Trelmar::DRect& r, bool unlimited, const Trelmar::DRect& extent,
+                           VARIANT_BOOL wrap);
+    HRESULT PreparePointText(IZKRCanvas* canvas, TextObjectParameters& params,
+                             const Trelmar::DRect& extent, LONG layoutFlags);
     // The simplified text becomes the formatted text's characters.
     HRESULT CopySimplifiedTextFrom(IZKRFormattedText* text);
     // A negative first spacing beyond the first line's height moves the

@@ -67,11 +67,6 @@ HRESULT ZKRTextPainter::QueryBoundary(IZKRCanvas*, IZKRGeometry*, zoltGeometryTy
     return E_NOTIMPL;
 }
 
-HRESULT ZKRTextPainter::QueryTextObject(IZKRCanvas*, IZKRGeometry*, zoltGeometryType,
-                                        Trelmar::DRect*, Trelmar::DPoint*, double*) {
-    return E_NOTIMPL;
-}
-
 HRESULT ZKRTextPainter::QueryMultiPartBounds(IZKRCanvas*, IZKRGeometry*, zoltGeometryType,
                                              IZKRMultiPath**) {
     return E_NOTIMPL;
