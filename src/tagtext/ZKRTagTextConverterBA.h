@@ -52,7 +52,8 @@ public:
     using TagStates = std::array<uint32_t, 27>;
     // What a conditional close looks for: an entry whose format has the
     // wanted one's font, colour, line spacing, alignment, character
-    // spacing or word spacing, or (ListItem) another item than the wanted.
+    // spacing or word spacing, or (ListItem) another item than the wanted
+    // one or a list.
     enum class Match { Font, Color, LineSpace, Align, CharacterSpace, WordSpace, ListItem };
 
     struct Markup {

@@ -56,7 +56,9 @@ bool ZKRTagTextConverterBA::Matches(const TagEntry& entry, const CharInfo& wante
         case Match::WordSpace:
             return e.wordSpacing == wanted.wordSpacing;
         case Match::ListItem:
-            return e.listItem != wanted.listItem;
+            // A list entry ends the item even when it shares the item key:
+            // an intermediate level's item and its list both carry -1.
+            return entry.tag == Tag::List || e.listItem != wanted.listItem;
     }
     return false;
 }
