@@ -7,6 +7,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "engine/text/IZKRFormattedText.h"
 #include "engine/text/IZKRParagraphFormat.h"
 #include "engine/text/IZKRTextFormatting.h"
+#include "engine/text/ReferenceFont.h"
 #include "engine/text/TextCreation.h"
 #include "host/HostPropertySet.h"
 #include "module/ModuleEntry.h"
@@ -177,15 +179,33 @@ TEST_F(BackConverterTest, AReturnToAnEarlierFontClosesInsteadOfOpening) {
 }
 
 TEST_F(BackConverterTest, ANamedInstanceAloneOpensNoFontTag) {
-    // The records differ only in the named instance: one run, so the
-    // analysis already keeps it out; the writer must not open a tag for it
-    // when another property starts the run.
-    SetText(u"AB");
-    ComPtr<IZKRFont> other = FontCopy();
-    other->put_NamedInstance(Qon::BString(u"Bold"));
-    other->put_Underline(VARIANT_TRUE);
-    text->SetRange15(1, other.Get());
-    EXPECT_EQ(Back(BaseFormatting().Get()), "A<UND>B</UND>");
+    // Both at weight 700; the second cannot fetch its instances, so only
+    // the first is found to be "Bold". A run started by the underline must
+    // not open a font tag for the instance.
+    const auto variable = [] {
+        ComPtr<ZKR::ReferenceFont> f = ZKR::ReferenceFont::Create();
+        f->put_Name(Qon::BString(u"Zolt Variable"));
+        f->put_Style(Qon::BString(u""));
+        f->SetVariationCoordinate(Qon::BString(u"wght"), 700.0);
+        return f;
+    };
+    ComPtr<ZKR::ReferenceFont> bold = variable();
+    ComPtr<ZKR::ReferenceFont> unnamed = variable();
+    unnamed->put_Underline(VARIANT_TRUE);
+    auto record = std::make_shared<ZKR::CanvasCallRecord>();
+    unnamed->RecordCalls(record);
+    record->FailCall("Font.GetNamedInstance", 1, E_FAIL, 1000);
+    ASSERT_EQ(text->SetText(Qon::BString(u"AB"), bold.Get(), format.Get(), draw.Get()), S_OK);
+    text->SetRange15(1, unnamed.Get());
+    ComPtr<IZKRTextFormatting> formatting = Formatting(bold.Get());
+    ASSERT_EQ(converter->AnalyzeRuns(text.Get(), formatting.Get(), nullptr), S_OK);
+    const auto& records = converter->CharInfos();
+    ASSERT_EQ(records.size(), 2u);
+    ASSERT_EQ(records[0].variationCoords, records[1].variationCoords);
+    ASSERT_EQ(records[0].namedInstance.View(), u"Bold");
+    ASSERT_TRUE(records[1].namedInstance.IsEmpty());
+    EXPECT_EQ(Back(formatting.Get()), "A<UND>B</UND>");
+    unnamed->RecordCalls(nullptr);
 }
 
 // ---------------------------------------------------------------------------
@@ -290,10 +310,24 @@ ComPtr<IZKRPaintSymbol> SolidInk(IZKRColor* color) {
 }
 
 TEST_F(BackConverterTest, AColourWithoutAMarkupFormOpensNoTag) {
+    // A spot colour rendered through a Lab alternate: it differs from the
+    // black of the base, but the markup has no words for it.
     ComPtr<IZKRColor> lab;
     ZKR::CreateColorOfModel(zoltZKRColorSpaceLab, lab.Put());
+    QueryAs<IZKRLabColor>(lab.Get())->put_Lab(40000, 50000, 20000, 65535);
     ComPtr<IZKRColor> spot;
     ZKR::CreateSpotColor(Qon::BString(u"S1"), 65535, 65535, lab.Get(), spot.Put());
+    ComPtr<IZKRColor> black;
+    ZKR::CreateRGBColor8(0, 0, 0, 255, black.Put());
+    ComPtr<IZKRCanvas> canvas;
+    ZKR::CreateInfoCanvas(1, 1, 96.0, nullptr, canvas.Put());
+    ASSERT_FALSE(ZKR::ColorsEqual(spot.Get(), black.Get(), canvas.Get()));
+    ASSERT_EQ(Converter::FormatColorTag([&] {
+                  ZKR::CharInfo r;
+                  r.color = spot;
+                  return r;
+              }()),
+              u"<CLR>");
     ComPtr<IZKRColor> red;
     ZKR::CreateRGBColor8(255, 0, 0, 255, red.Put());
     SetText(u"abcd");
