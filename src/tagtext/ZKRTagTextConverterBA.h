@@ -27,8 +27,8 @@ struct IZKRTextFormatting;
 
 namespace ZKR {
 
-class ZKRTagTextConverterBA : public zolt::Implements<ZKRTagTextConverterBA, ZKRFTMarshaller,
-                                                      IZKRTagTextConverterBA> {
+class ZKRTagTextConverterBA
+    : public zolt::Implements<ZKRTagTextConverterBA, ZKRFTMarshaller, IZKRTagTextConverterBA> {
 public:
     ZOLT_CLASS_IDENTITY(ZKRTagTextConverterBA)
 

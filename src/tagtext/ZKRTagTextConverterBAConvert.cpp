@@ -198,7 +198,7 @@ std::u16string_view ListTypeWord(int32_t type) {
     static constexpr std::u16string_view c_words[] = {u"none", u"disc", u"circle", u"square",
                                                       u"decimal"};
     return type >= 0 && type < static_cast<int32_t>(std::size(c_words)) ? c_words[type]
-                                                                         : std::u16string_view();
+                                                                        : std::u16string_view();
 }
 
 // The list identity and type of each level between the current one and the
@@ -458,7 +458,8 @@ HRESULT ZKRTagTextConverterBA::Convert(IZKRFormattedText* text, IZKRTextFormatti
         while (!v.m.stack.empty() && v.m.stack.back().tag != Tag::Unknown)
             PopOne(v.m);
 
-        BSTR result = SysAllocStringLen(v.m.output.data(), static_cast<uint32_t>(v.m.output.size()));
+        BSTR result =
+            SysAllocStringLen(v.m.output.data(), static_cast<uint32_t>(v.m.output.size()));
         *taggedText = result;
         return result != nullptr ? S_OK : E_OUTOFMEMORY;
     } catch (const std::bad_alloc&) {

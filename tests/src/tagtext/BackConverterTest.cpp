@@ -120,9 +120,9 @@ TEST_F(BackConverterTest, AnEmptyTextGivesAnEmptyStringAndNoProperties) {
     SetText(u"");
     ComPtr<ZKR::HostPropertySet> properties = ZKR::HostPropertySet::Create();
     Bstr markup;
-    ASSERT_EQ(converter->Convert(text.Get(), BaseFormatting().Get(), markup.Put(),
-                                 properties.Get()),
-              S_OK);
+    ASSERT_EQ(
+        converter->Convert(text.Get(), BaseFormatting().Get(), markup.Put(), properties.Get()),
+        S_OK);
     ASSERT_NE(markup.Get(), nullptr);
     EXPECT_EQ(markup.Length(), 0u);
     LONG count = -1;
