@@ -143,6 +143,10 @@ const char16_t* const c_markups[] = {
     u"<ITM>d</ITM></LST>",
     u"<LST bullet=\"+-\"><ITM>a</ITM><ITM>b</ITM></LST>",
     u"x\n<LST type=\"disc\"><ITM><UND>a</UND>b</ITM></LST>",
+    u"<LST type=\"disc\"><ITM>a</ITM></LST>after",
+    u"<LST type=\"disc\"><ITM>a</ITM></LST><LST type=\"square\"><ITM>b</ITM></LST>",
+    u"<LST type=\"circle\"><ITM><CLR red=\"0\" green=\"128\" blue=\"0\">a</CLR></ITM>"
+    u"<ITM>b <FNT size=\"14\">c</FNT></ITM></LST>",
 };
 
 TEST_P(MarkupRoundTripTest, ForwardBackAndForwardKeepsEveryCharactersFormat) {
