@@ -26,6 +26,7 @@
 #include "engine/text/IZKRFont.h"
 #include "engine/text/IZKRFormattedText.h"
 #include "engine/text/IZKRParagraphFormat.h"
+#include "engine/text/IZKRTextFormatting.h"
 #include "engine/text/ReferenceFont.h"
 #include "engine/text/ReferenceFormattedText.h"
 #include "ostrivel/ClassIds.h"
@@ -44,6 +45,7 @@
 #include "ostrivel/IZKRSimpleStrokeOp.h"
 #include "ostrivel/IZKRSymbolProfiler.h"
 #include "ostrivel/IZKRTagTextConverter.h"
+#include "ostrivel/IZKRTagTextConverterBA.h"
 #include "ostrivel/IZKRTextDraw.h"
 #include "ostrivel/IZKRTextProperties.h"
 #include "ostrivel/Module.h"
@@ -660,8 +662,8 @@ struct Demo {
         if (FAILED(Make(CLSID_ZKRContinuousColorRamp, &ramp)) ||
             FAILED(ZKR::CreateRGBColor8(40, 80, 200, 255, blue.Put())) ||
             FAILED(ZKR::CreateRGBColor8(230, 200, 40, 255, yellow.Put())) ||
-            FAILED(ramp->AppendPart(nullptr, blue.Get(), yellow.Get(), 0.0, 0,
-                                    zoltZKRColorSpaceRGB, zoltZKRPolarShorter))) {
+            FAILED(ramp->AppendPart(nullptr, blue.Get(), yellow.Get(), 0.0, 0, zoltZKRColorSpaceRGB,
+                                    zoltZKRPolarShorter))) {
             Check(false, "making the colour ramp");
             return;
         }
@@ -856,6 +858,40 @@ struct Demo {
                         alignment >= 0 && alignment < 4 ? kAlignments[alignment] : "?", leading);
         }
         Check(plain.View() == u"Harbour Road\nBridge 4 closed\nkm 4.5", "the label's plain text");
+        WriteLabelBack(text.Get(), font.Get(), format.Get(),
+                       QueryAs<IZKRTextDraw>(ink.Get()).Get());
+    }
+
+    // Writes the converted label back as markup through the back
+    // converter's class factory, against the label's base font, paragraph
+    // format and ink, and prints it.
+    void WriteLabelBack(IZKRFormattedText* text, IZKRFont* font, IZKRParagraphFormat* format,
+                        IZKRTextDraw* ink) {
+        std::printf("writing the label back as markup:\n");
+        ComPtr<IZKRTagTextConverterBA> back;
+        ComPtr<IZKRClassFactory> engine;
+        ComPtr<IZKRTextFormatting> formatting;
+        if (FAILED(Make(CLSID_ZKRTagTextConverterBA, &back)) ||
+            FAILED(ZKR::GetZKRClassFactory(engine.Put())) ||
+            FAILED(engine->CreateTextFormatting(formatting.Put())) ||
+            FAILED(formatting->putref_Font(font)) ||
+            FAILED(formatting->putref_ParagraphFormat(format)) ||
+            FAILED(formatting->putref_TextDraw(ink))) {
+            Check(false, "making the back converter and the text formatting");
+            return;
+        }
+        zolt::Bstr markup;
+        const HRESULT hr = back->Convert(text, formatting.Get(), markup.Put(), nullptr);
+        if (FAILED(hr) || !markup.Get()) {
+            Check(false, "writing the label back");
+            return;
+        }
+        std::string shown;
+        for (char16_t c : markup.View())
+            shown += c == u'\n' ? std::string("\\n") : std::string(1, c < 0x80 ? char(c) : '?');
+        std::printf("  %s\n", shown.c_str());
+        Check(markup.View().find(u"Bridge 4</CLR>") != std::u16string_view::npos,
+              "the written label keeps its colour");
     }
 
     // A character marker: the glyph "A" filled by a paint symbol at three

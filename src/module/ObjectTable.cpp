@@ -45,6 +45,7 @@
 #include "snapping/ZKRSnapSystem2D.h"
 #include "snapping/ZKRSnapTangentData.h"
 #include "tagtext/ZKRTagTextConverterAB.h"
+#include "tagtext/ZKRTagTextConverterBA.h"
 #include "tagtext/ZKRTagTextConverterRB.h"
 #include "text/ZKRTextPainter.h"
 
@@ -77,7 +78,7 @@ const ClassRecord kClassRecords[kModuleClassCount] = {
     {&CLSID_ZKRGeometryConverterAB, u"ZKRGeometryConverterAB", ThreadingBoth, Aggregation::AcceptedNotKept, {}, ZOLT_FACTORY(ZKR::ZKRGeometryConverterAB)},  // 16
     {&CLSID_ZKRTagTextConverterAB, u"ZKRTagTextConverterAB", ThreadingBoth, Aggregation::Accepted, {}, ZOLT_FACTORY(ZKR::ZKRTagTextConverterAB)},  // 17
     {&CLSID_ZKRTagTextConverterRB, u"ZKRTagTextConverterRB", ThreadingBoth, Aggregation::Accepted, {}, ZOLT_FACTORY(ZKR::ZKRTagTextConverterRB)},  // 18
-    {&CLSID_ZKRTagTextConverterBA, u"ZKRTagTextConverterBA", ThreadingBoth, Aggregation::Accepted, {}, ZOLT_NOT_BUILT},  // 19
+    {&CLSID_ZKRTagTextConverterBA, u"ZKRTagTextConverterBA", ThreadingBoth, Aggregation::Accepted, {}, ZOLT_FACTORY(ZKR::ZKRTagTextConverterBA)},  // 19
     {&CLSID_ZKRSymbolMarkerGraphics, u"ZKRSymbolMarkerGraphics", ThreadingBoth, Aggregation::Refused, {}, ZOLT_FACTORY(ZKR::ZKRSymbolMarkerGraphics)},  // 20
     {&CLSID_ZKRTextMarkerGraphics, u"ZKRTextMarkerGraphics", ThreadingBoth, Aggregation::Refused, {}, ZOLT_NOT_BUILT},  // 21
     {&CLSID_ZKRMarkerGraphicsCollection, u"ZKRMarkerGraphicsCollection", ThreadingBoth, Aggregation::Refused, {}, ZOLT_FACTORY(ZKR::ZKRMarkerGraphicsCollection)},  // 22
