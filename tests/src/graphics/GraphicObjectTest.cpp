@@ -11,9 +11,9 @@ namespace {
 
 TEST_F(GraphicTest, ClassRecordTwelveMakesGraphicsAndRefusesAnOuterObject) {
     ComPtr<IClassFactory> factory;
-    ASSERT_EQ(zolt::ModuleGetClassObject(CLSID_ZKRGraphic, iid_of<IClassFactory>(),
-                                         factory.PutVoid()),
-              S_OK);
+    ASSERT_EQ(
+        zolt::ModuleGetClassObject(CLSID_ZKRGraphic, iid_of<IClassFactory>(), factory.PutVoid()),
+        S_OK);
     ComPtr<IZKRGraphic> made;
     ASSERT_EQ(factory->CreateInstance(nullptr, iid_of<IZKRGraphic>(), made.PutVoid()), S_OK);
     EXPECT_EQ(CountOf(made.Get()), 0);

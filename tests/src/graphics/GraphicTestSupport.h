@@ -73,6 +73,14 @@ inline ComPtr<IZKRColor> Rgb(BYTE r, BYTE g, BYTE b) {
     return color;
 }
 
+// The colour's ARGB bytes.
+inline std::vector<BYTE> Argb(IZKRColor* color) {
+    std::vector<BYTE> argb(4, 0);
+    if (color != nullptr)
+        color->Query8(argb.data());
+    return argb;
+}
+
 // What one entry of the graphic holds, read back through GetPrimitive.
 struct Entry {
     ComPtr<IZKRGeometry> geometry;
