@@ -366,6 +366,10 @@ HRESULT ZKRTextMarkerSymbol::QueryModifiedGSFlags(LONG* pGraphicStateMask) {
     }
     *pGraphicStateMask = 0;
     return Qon::CallAtBoundary([&] {
+        // The text's draws may hold this marker again.
+        const NestingGuard nesting;
+        if (!nesting)
+            return nesting.Failure();
         if (!IsTextVisibleByResult())
             return S_OK;
         LONG mask = 0;
@@ -373,9 +377,9 @@ HRESULT ZKRTextMarkerSymbol::QueryModifiedGSFlags(LONG* pGraphicStateMask) {
         if (HasGlyphShadow())
             mask |= 0x1;
         if (ZKRMarkerBackground::IsVisible()) {
-            const NestingGuard nesting;
+            const NestingGuard inner;
             LONG background = 0;
-            if (nesting && SUCCEEDED(m_ipBackgroundMarker->QueryModifiedGSFlags(&background)))
+            if (inner && SUCCEEDED(m_ipBackgroundMarker->QueryModifiedGSFlags(&background)))
                 mask |= background;
         }
         *pGraphicStateMask = mask;
@@ -384,8 +388,12 @@ HRESULT ZKRTextMarkerSymbol::QueryModifiedGSFlags(LONG* pGraphicStateMask) {
 }
 
 HRESULT ZKRTextMarkerSymbol::HasClipping(SHORT* clipping) {
-    if (m_ipFormattedText)
+    if (m_ipFormattedText) {
+        const NestingGuard nesting;
+        if (!nesting)
+            return nesting.Failure();
         return m_ipFormattedText->HasClipping(clipping);
+    }
     return AnswerVisible(false, clipping);
 }
 
@@ -483,6 +491,9 @@ HRESULT ZKRTextMarkerSymbol::Accept(IZKRVisitor* visitor, short* pbStop) {
     *pbStop = VARIANT_FALSE;
     ZOLT_CHECK_POINTER(visitor);
     return Qon::CallAtBoundary([&] {
+        const NestingGuard nesting;
+        if (!nesting)
+            return nesting.Failure();
         short children = VARIANT_FALSE;
         visitor->VisitMarkerSymbol(static_cast<IZKRTextMarkerSymbol*>(this), &children, pbStop);
         if (children && !*pbStop) {

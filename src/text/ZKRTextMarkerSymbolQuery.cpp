@@ -50,6 +50,10 @@ HRESULT ZKRTextMarkerSymbol::QueryInflateCoefsImpl(double* factor, double* value
     *factor = 1.0;
     *value = 0.0;
     return Qon::CallAtBoundary([&] {
+        // The text's draws may hold this marker again.
+        const NestingGuard nesting;
+        if (!nesting)
+            return nesting.Failure();
         if (!IsTextVisibleByResult())
             return S_OK;
         Trelmar::DRect frame;
@@ -75,9 +79,9 @@ HRESULT ZKRTextMarkerSymbol::QueryInflateCoefsImpl(double* factor, double* value
         if (HasGlyphShadow())
             reach += std::hypot(m_GlyphShadowOffsetX, m_GlyphShadowOffsetY);
         if (ZKRMarkerBackground::IsVisible()) {
-            const NestingGuard nesting;
+            const NestingGuard inner;
             double background = 0.0;
-            if (nesting && SUCCEEDED(m_ipBackgroundMarker->QueryInflateCoefs(factor, &background)))
+            if (inner && SUCCEEDED(m_ipBackgroundMarker->QueryInflateCoefs(factor, &background)))
                 reach += background;
         }
         *value = reach;
@@ -95,6 +99,9 @@ HRESULT ZKRTextMarkerSymbol::QueryBoundsEstimateEx(zoltZKRBoundEstimate estimate
     }
     pRect->SetEmpty();
     return Qon::CallAtBoundary([&] {
+        const NestingGuard nesting;
+        if (!nesting)
+            return nesting.Failure();
         if (!IsTextVisibleByResult())
             return S_OK;
         double textFactor = 1.0;

@@ -324,7 +324,16 @@ TEST_F(TextMarkerDrawTest, ATextDrawThatPlacesThisMarkerEndsAtTheNestingBound) {
     ASSERT_EQ(ops->Add(placement.Get()), S_OK);
     SetText(Text(u"AB", QueryAs<IZKRTextDraw>(symbol.Get()).Get()));
 
-    EXPECT_EQ(marker->DrawMarker(canvas.Get(), 0, 0, nullptr, -1), E_FAIL);
+    // Each level lays its text out on the one canvas, replacing the current
+    // text of the level that draws it: that canvas's brackets say nothing here.
+    ComPtr<ZKR::ReferenceCanvas> nested = ZKR::ReferenceCanvas::Create();
+    EXPECT_EQ(marker->DrawMarker(nested.Get(), 0, 0, nullptr, -1), E_FAIL);
+    EXPECT_FALSE(nested->HasCurrentText());
+    // The inflate query walks the same text draws and stops at the bound too.
+    ExpectReport("nesting depth");
+    double factor = 0.0;
+    double value = 0.0;
+    EXPECT_TRUE(SUCCEEDED(marker->QueryInflateCoefsImpl(&factor, &value)));
     EXPECT_EQ(ZKR::NestingGuard::Depth(), 0);
     // The cycle goes through the marker's own text: break it.
     marker->Props()->putref_FormattedText(nullptr);
