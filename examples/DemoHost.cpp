@@ -26,6 +26,7 @@
 #include "engine/text/IZKRParagraphFormat.h"
 #include "engine/text/ReferenceFont.h"
 #include "engine/text/ReferenceFormattedText.h"
+#include "engine/text/ReferenceParagraphFormat.h"
 #include "ostrivel/ClassIds.h"
 #include "ostrivel/Collections.h"
 #include "ostrivel/ColorRamps.h"
@@ -41,6 +42,7 @@
 #include "ostrivel/IZKRSymbolProfiler.h"
 #include "ostrivel/IZKRTagTextConverter.h"
 #include "ostrivel/IZKRTextDraw.h"
+#include "ostrivel/IZKRTextMarkerSymbol.h"
 #include "ostrivel/IZKRTextProperties.h"
 #include "ostrivel/Module.h"
 
@@ -420,6 +422,53 @@ struct Demo {
         Check(canvas->BracketProblems().empty(), "the canvas is left tidy");
     }
 
+    // A text marker "Hi" (12 by 10 in the reference font), centred on each of
+    // the simple markers' five points: one layout for the multipoint, then
+    // per point only the text transformation moves.
+    void DrawTextMarkers() {
+        std::printf("drawing a text marker \"Hi\" centred on five points:\n");
+        ComPtr<IZKRTextMarkerSymbol> marker;
+        ComPtr<ZKR::ReferenceFormattedText> text = ZKR::ReferenceFormattedText::Create();
+        ComPtr<ZKR::ReferenceParagraphFormat> centred = ZKR::ReferenceParagraphFormat::Create();
+        ComPtr<IZKRFont> font(ZKR::ReferenceFont::Create().Get());
+        if (FAILED(Make(CLSID_ZKRTextMarkerSymbol, &marker)) || !text || !centred || !font) {
+            Check(false, "creating the text marker and its text");
+            return;
+        }
+        centred->put_Alignment(ZKRAlignmentCenter);
+        centred->put_VerticalAlignment(ZKRVerticalAlignmentCenter);
+        ComPtr<IZKRTextProperties> props = marker.As<IZKRTextProperties>();
+        const bool built = props &&
+                           SUCCEEDED(text->SetPlainText(zolt::Bstr(u"Hi").Get(), font.Get(),
+                                                        centred.Get(), nullptr)) &&
+                           SUCCEEDED(props->putref_FormattedText(text.Get()));
+        Check(built, "setting the marker's centred text");
+        ComPtr<IZKRMultiPoint> points;
+        zolt::engine::CreateMultiPoint(nullptr, points.Put());
+        ComPtr<ZKR::ReferenceCanvas> canvas = ZKR::ReferenceCanvas::Create();
+        if (!built || !points || !canvas) {
+            Check(false, "making the multipoint and the canvas");
+            return;
+        }
+        const Trelmar::DPoint at[] = {{0, 0}, {10, 5}, {20, 0}, {30, 5}, {40, 0}};
+        points->Query26(at, LONG(std::size(at)));
+        Check(marker->DrawZKRMultiPoint(canvas.Get(), points.Get(), -1) == S_OK,
+              "drawing the multipoint");
+        const std::vector<std::string> calls =
+            canvas->CallsOf({"put_TextTransformation", "SetTextInBox", "DrawCurrentText"});
+        std::printf("  text calls:\n");
+        for (const std::string& call : calls)
+            std::printf("    %s\n", call.c_str());
+        Check(canvas->CallsOf({"SetTextInBox"}) ==
+                  std::vector<std::string>{"SetTextInBox(text, 12, 10, 0)"},
+              "one layout for the five markers");
+        Check(canvas->CallsOf({"DrawCurrentText"}).size() == 5, "one text draw per point");
+        Check(!calls.empty() && calls[1] == "SetTextInBox(text, 12, 10, 0)" &&
+                  calls[0] == "put_TextTransformation([1 0 -6; 0 1 -5])",
+              "the first text is centred on (0, 0)");
+        Check(canvas->BracketProblems().empty(), "the canvas is left tidy");
+    }
+
     // A generic marker whose content holds a paint symbol on a square path
     // and a simple marker on a two-point multipoint, drawn with a halo at
     // three points: each point draws the content inside its halo block and
@@ -569,8 +618,8 @@ struct Demo {
         if (FAILED(Make(CLSID_ZKRContinuousColorRamp, &ramp)) ||
             FAILED(ZKR::CreateRGBColor8(40, 80, 200, 255, blue.Put())) ||
             FAILED(ZKR::CreateRGBColor8(230, 200, 40, 255, yellow.Put())) ||
-            FAILED(ramp->AppendPart(nullptr, blue.Get(), yellow.Get(), 0.0, 0,
-                                    zoltZKRColorSpaceRGB, zoltZKRPolarShorter))) {
+            FAILED(ramp->AppendPart(nullptr, blue.Get(), yellow.Get(), 0.0, 0, zoltZKRColorSpaceRGB,
+                                    zoltZKRPolarShorter))) {
             Check(false, "making the colour ramp");
             return;
         }
@@ -826,6 +875,7 @@ int main() {
     demo.TryClass("ZKRSimpleMarkerSymbol", CLSID_ZKRSimpleMarkerSymbol);
     demo.TryClass("ZKRPictureMarkerSymbol", CLSID_ZKRPictureMarkerSymbol);
     demo.TryClass("ZKRMarkerSymbol", CLSID_ZKRMarkerSymbol);
+    demo.TryClass("ZKRTextMarkerSymbol", CLSID_ZKRTextMarkerSymbol);
     demo.TryClass("ZKRTextPainter", CLSID_ZKRTextPainter);
     demo.TryClass("ZKRAreaTextPaintingOp", CLSID_ZKRAreaTextPaintingOp);
     demo.TryClass("ZKRCurveTextPaintingOp", CLSID_ZKRCurveTextPaintingOp);
@@ -833,6 +883,7 @@ int main() {
     demo.DrawTextOps();
     demo.DrawSimpleMarkers();
     demo.DrawPictureMarkers();
+    demo.DrawTextMarkers();
     demo.DrawHatchedPolygon();
     demo.DrawTiledPolygon();
     demo.DrawGradientPolygons();
