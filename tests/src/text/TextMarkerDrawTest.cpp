@@ -13,6 +13,8 @@
 #include "ostrivel/IZKRMarkerPlacementOp.h"
 #include "ostrivel/IZKRPaintSymbol.h"
 #include "ostrivel/IZKRTextDraw.h"
+#include "support/painting/RecordingVisitor.h"
+#include "symbols/ConvertToFiguronWrapper.h"
 
 namespace ZKRTest {
 namespace {
@@ -338,6 +340,63 @@ TEST_F(TextMarkerDrawTest, ATextDrawThatPlacesThisMarkerEndsAtTheNestingBound) {
     // The cycle goes through the marker's own text: break it.
     marker->Props()->putref_FormattedText(nullptr);
     text = nullptr;
+}
+
+TEST_F(TextMarkerDrawTest, AnIntersectionTestMeetsTheGlyphsOnlyWhereTheyAre) {
+    SetHello();
+    Trelmar::DPoint at{0, 0};
+    // The text lies in (0, -10) - (30, 0); a rectangle over all of it meets it,
+    // one far away does not.
+    ComPtr<IFiguronWrapper> over =
+        ZKR::ConvertToFiguronWrapper(Rectangle(-5, -15, 35, 5).Get(), VARIANT_TRUE, 0.0);
+    SHORT result = VARIANT_FALSE;
+    EXPECT_EQ(
+        marker->IntersectTestMarker(over.Get(), 0.0, canvas.Get(), &at, nullptr, -1, 0, &result),
+        S_OK);
+    EXPECT_EQ(result, VARIANT_TRUE);
+    ComPtr<IFiguronWrapper> away =
+        ZKR::ConvertToFiguronWrapper(Rectangle(100, 100, 110, 110).Get(), VARIANT_TRUE, 0.0);
+    EXPECT_EQ(
+        marker->IntersectTestMarker(away.Get(), 0.0, canvas.Get(), &at, nullptr, -1, 0, &result),
+        S_FALSE);
+    EXPECT_EQ(result, VARIANT_FALSE);
+}
+
+TEST_F(TextMarkerDrawTest, TheModifiedFlagsAddTheBrushForAShadow) {
+    SetHello();
+    LONG mask = -1;
+    EXPECT_EQ(marker->QueryModifiedGSFlags(&mask), S_OK);
+    EXPECT_EQ(mask, 0);
+    SetShadow(1.0, 0.0);
+    EXPECT_EQ(marker->QueryModifiedGSFlags(&mask), S_OK);
+    EXPECT_EQ(mask, 0x1);
+}
+
+TEST_F(TextMarkerDrawTest, SetupRefreshesTheMetricsUnlessABackgroundShows) {
+    SetHello();
+    // Attaching a background reads the size, which refreshes: mark stale after.
+    ASSERT_EQ(marker->Background()->putref_BackgroundMarker(SquareBackground(4.0).Get()), S_OK);
+    marker->Props()->put_Wrap(VARIANT_TRUE);
+    EXPECT_EQ(marker->SetupCanvas(canvas.Get()), S_OK);
+    EXPECT_TRUE(marker->Dirty());
+    ASSERT_EQ(marker->Background()->putref_BackgroundMarker(nullptr), S_OK);
+    marker->Props()->put_Wrap(VARIANT_TRUE);
+    EXPECT_EQ(marker->SetupCanvas(canvas.Get()), S_OK);
+    EXPECT_FALSE(marker->Dirty());
+}
+
+TEST_F(TextMarkerDrawTest, AVisitorSeesTheMarkerThenItsTextButNotTheBackground) {
+    SetHello();
+    ASSERT_EQ(marker->Background()->putref_BackgroundMarker(SquareBackground(4.0).Get()), S_OK);
+    ComPtr<RecordingVisitor> visitor = MakeComObject<RecordingVisitor>();
+    SHORT stop = VARIANT_TRUE;
+    EXPECT_EQ(marker->Accept(visitor.Get(), &stop), S_OK);
+    EXPECT_EQ(stop, VARIANT_FALSE);
+    EXPECT_THAT(visitor->seen, ElementsAre("marker symbol", "text", "leave", "leave"));
+    visitor->seen.clear();
+    visitor->descend = false;
+    EXPECT_EQ(marker->Accept(visitor.Get(), &stop), S_OK);
+    EXPECT_THAT(visitor->seen, ElementsAre("marker symbol", "leave"));
 }
 
 }  // namespace
