@@ -29,6 +29,7 @@
 #include "engine/text/IZKRTextFormatting.h"
 #include "engine/text/ReferenceFont.h"
 #include "engine/text/ReferenceFormattedText.h"
+#include "engine/text/ReferenceParagraphFormat.h"
 #include "ostrivel/ClassIds.h"
 #include "ostrivel/Collections.h"
 #include "ostrivel/ColorRamps.h"
@@ -47,6 +48,7 @@
 #include "ostrivel/IZKRTagTextConverter.h"
 #include "ostrivel/IZKRTagTextConverterBA.h"
 #include "ostrivel/IZKRTextDraw.h"
+#include "ostrivel/IZKRTextMarkerSymbol.h"
 #include "ostrivel/IZKRTextProperties.h"
 #include "ostrivel/Module.h"
 
@@ -423,6 +425,53 @@ struct Demo {
             std::printf("    %s\n", call.c_str());
         Check(canvas->CallsOf({"CreateImage"}).size() == 1, "one texture for the three markers");
         Check(canvas->CallsOf({"DrawImage"}).size() == 3, "one DrawImage per point");
+        Check(canvas->BracketProblems().empty(), "the canvas is left tidy");
+    }
+
+    // A text marker "Hi" (12 by 10 in the reference font), centred on each of
+    // the simple markers' five points: one layout for the multipoint, then
+    // per point only the text transformation moves.
+    void DrawTextMarkers() {
+        std::printf("drawing a text marker \"Hi\" centred on five points:\n");
+        ComPtr<IZKRTextMarkerSymbol> marker;
+        ComPtr<ZKR::ReferenceFormattedText> text = ZKR::ReferenceFormattedText::Create();
+        ComPtr<ZKR::ReferenceParagraphFormat> centred = ZKR::ReferenceParagraphFormat::Create();
+        ComPtr<IZKRFont> font(ZKR::ReferenceFont::Create().Get());
+        if (FAILED(Make(CLSID_ZKRTextMarkerSymbol, &marker)) || !text || !centred || !font) {
+            Check(false, "creating the text marker and its text");
+            return;
+        }
+        centred->put_Alignment(ZKRAlignmentCenter);
+        centred->put_VerticalAlignment(ZKRVerticalAlignmentCenter);
+        ComPtr<IZKRTextProperties> props = marker.As<IZKRTextProperties>();
+        const bool built = props &&
+                           SUCCEEDED(text->SetPlainText(zolt::Bstr(u"Hi").Get(), font.Get(),
+                                                        centred.Get(), nullptr)) &&
+                           SUCCEEDED(props->putref_FormattedText(text.Get()));
+        Check(built, "setting the marker's centred text");
+        ComPtr<IZKRMultiPoint> points;
+        zolt::engine::CreateMultiPoint(nullptr, points.Put());
+        ComPtr<ZKR::ReferenceCanvas> canvas = ZKR::ReferenceCanvas::Create();
+        if (!built || !points || !canvas) {
+            Check(false, "making the multipoint and the canvas");
+            return;
+        }
+        const Trelmar::DPoint at[] = {{0, 0}, {10, 5}, {20, 0}, {30, 5}, {40, 0}};
+        points->Query26(at, LONG(std::size(at)));
+        Check(marker->DrawZKRMultiPoint(canvas.Get(), points.Get(), -1) == S_OK,
+              "drawing the multipoint");
+        const std::vector<std::string> calls =
+            canvas->CallsOf({"put_TextTransformation", "SetTextInBox", "DrawCurrentText"});
+        std::printf("  text calls:\n");
+        for (const std::string& call : calls)
+            std::printf("    %s\n", call.c_str());
+        Check(canvas->CallsOf({"SetTextInBox"}) ==
+                  std::vector<std::string>{"SetTextInBox(text, 12, 10, 0)"},
+              "one layout for the five markers");
+        Check(canvas->CallsOf({"DrawCurrentText"}).size() == 5, "one text draw per point");
+        Check(!calls.empty() && calls[1] == "SetTextInBox(text, 12, 10, 0)" &&
+                  calls[0] == "put_TextTransformation([1 0 -6; 0 1 -5])",
+              "the first text is centred on (0, 0)");
         Check(canvas->BracketProblems().empty(), "the canvas is left tidy");
     }
 
@@ -1005,6 +1054,7 @@ int main() {
     demo.TryClass("ZKRMarkerSymbol", CLSID_ZKRMarkerSymbol);
     demo.TryClass("ZKRCharacterMarkerSymbol", CLSID_ZKRCharacterMarkerSymbol);
     demo.TryClass("ZKRMultilayerMarkerSymbol", CLSID_ZKRMultilayerMarkerSymbol);
+    demo.TryClass("ZKRTextMarkerSymbol", CLSID_ZKRTextMarkerSymbol);
     demo.TryClass("ZKRTextPainter", CLSID_ZKRTextPainter);
     demo.TryClass("ZKRAreaTextPaintingOp", CLSID_ZKRAreaTextPaintingOp);
     demo.TryClass("ZKRCurveTextPaintingOp", CLSID_ZKRCurveTextPaintingOp);
@@ -1012,6 +1062,7 @@ int main() {
     demo.DrawTextOps();
     demo.DrawSimpleMarkers();
     demo.DrawPictureMarkers();
+    demo.DrawTextMarkers();
     demo.DrawHatchedPolygon();
     demo.DrawTiledPolygon();
     demo.DrawGradientPolygons();
