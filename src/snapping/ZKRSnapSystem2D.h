@@ -47,6 +47,17 @@ public:
     // The object store, for the gathering and run routines.
     SnapObjectMap& SnapObjects() { return m_SnapObjectMap; }
 
+    // Stores up to two path objects of one path for the current request: a
+    // straight page path as it is; a curved one as a copy for crossings (when
+    // the request is constrained or asks for 0x20) and as the curve object
+    // (the map path when given) for every other type. S_FALSE (reported,
+    // nothing stored) without a current request or page path; a ClonePath
+    // failure is returned with nothing stored.
+    HRESULT AddSnapObject(IZKRPath* mapPath, IZKRPath* pagePath);
+    // Appends a copy of the object to the bucket of the current map scale,
+    // making the bucket on first use. E_OUTOFMEMORY leaves the store as it was.
+    HRESULT StoreSnapObject(const ZKRSnapObject& object);
+
     // IZKRSnapSystem2D
     HRESULT AddSnapRequest(ZKRSnapRequest* pRequest) override;
     HRESULT GetSnapRequestAt(LONG index, ZKRSnapRequest** ppRequest) override;
@@ -118,6 +129,9 @@ public:
 
 private:
     bool HasCurrentRequest() const;
+    // A fresh object of the given kind for the current request, with the
+    // current ids and the AddedForGeometry flag of the current request type.
+    ZKRSnapObject NewRequestObject(ULONG kind) const;
     // The current request, or null when the index is outside the array.
     ZKRSnapRequest* CurrentRequest() const;
     // Frees every request record and releases every result.
