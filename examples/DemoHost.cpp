@@ -5,6 +5,7 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <numbers>
@@ -16,6 +17,7 @@
 #include "com/Registry.h"
 #include "com/RegistryKey.h"
 #include "engine/ClassFactory.h"
+#include "engine/background/ReferenceBackground.h"
 #include "engine/canvas/ReferenceCanvas.h"
 #include "engine/color/ColorCreation.h"
 #include "engine/geometry/Engine.h"
@@ -24,14 +26,18 @@
 #include "engine/text/IZKRFont.h"
 #include "engine/text/IZKRFormattedText.h"
 #include "engine/text/IZKRParagraphFormat.h"
+#include "engine/text/IZKRTextFormatting.h"
 #include "engine/text/ReferenceFont.h"
 #include "engine/text/ReferenceFormattedText.h"
+#include "engine/text/ReferenceParagraphFormat.h"
 #include "ostrivel/ClassIds.h"
 #include "ostrivel/Collections.h"
 #include "ostrivel/ColorRamps.h"
 #include "ostrivel/IClassID.h"
+#include "ostrivel/IZKRCharacterMarkerSymbol.h"
 #include "ostrivel/IZKRMarkerGraphics.h"
 #include "ostrivel/IZKRMarkerSymbol.h"
+#include "ostrivel/IZKRMultilayerMarkerSymbol.h"
 #include "ostrivel/IZKRPaintSymbol.h"
 #include "ostrivel/IZKRPattern.h"
 #include "ostrivel/IZKRPictureMarkerSymbol.h"
@@ -40,7 +46,9 @@
 #include "ostrivel/IZKRSimpleStrokeOp.h"
 #include "ostrivel/IZKRSymbolProfiler.h"
 #include "ostrivel/IZKRTagTextConverter.h"
+#include "ostrivel/IZKRTagTextConverterBA.h"
 #include "ostrivel/IZKRTextDraw.h"
+#include "ostrivel/IZKRTextMarkerSymbol.h"
 #include "ostrivel/IZKRTextProperties.h"
 #include "ostrivel/Module.h"
 
@@ -420,6 +428,53 @@ struct Demo {
         Check(canvas->BracketProblems().empty(), "the canvas is left tidy");
     }
 
+    // A text marker "Hi" (12 by 10 in the reference font), centred on each of
+    // the simple markers' five points: one layout for the multipoint, then
+    // per point only the text transformation moves.
+    void DrawTextMarkers() {
+        std::printf("drawing a text marker \"Hi\" centred on five points:\n");
+        ComPtr<IZKRTextMarkerSymbol> marker;
+        ComPtr<ZKR::ReferenceFormattedText> text = ZKR::ReferenceFormattedText::Create();
+        ComPtr<ZKR::ReferenceParagraphFormat> centred = ZKR::ReferenceParagraphFormat::Create();
+        ComPtr<IZKRFont> font(ZKR::ReferenceFont::Create().Get());
+        if (FAILED(Make(CLSID_ZKRTextMarkerSymbol, &marker)) || !text || !centred || !font) {
+            Check(false, "creating the text marker and its text");
+            return;
+        }
+        centred->put_Alignment(ZKRAlignmentCenter);
+        centred->put_VerticalAlignment(ZKRVerticalAlignmentCenter);
+        ComPtr<IZKRTextProperties> props = marker.As<IZKRTextProperties>();
+        const bool built = props &&
+                           SUCCEEDED(text->SetPlainText(zolt::Bstr(u"Hi").Get(), font.Get(),
+                                                        centred.Get(), nullptr)) &&
+                           SUCCEEDED(props->putref_FormattedText(text.Get()));
+        Check(built, "setting the marker's centred text");
+        ComPtr<IZKRMultiPoint> points;
+        zolt::engine::CreateMultiPoint(nullptr, points.Put());
+        ComPtr<ZKR::ReferenceCanvas> canvas = ZKR::ReferenceCanvas::Create();
+        if (!built || !points || !canvas) {
+            Check(false, "making the multipoint and the canvas");
+            return;
+        }
+        const Trelmar::DPoint at[] = {{0, 0}, {10, 5}, {20, 0}, {30, 5}, {40, 0}};
+        points->Query26(at, LONG(std::size(at)));
+        Check(marker->DrawZKRMultiPoint(canvas.Get(), points.Get(), -1) == S_OK,
+              "drawing the multipoint");
+        const std::vector<std::string> calls =
+            canvas->CallsOf({"put_TextTransformation", "SetTextInBox", "DrawCurrentText"});
+        std::printf("  text calls:\n");
+        for (const std::string& call : calls)
+            std::printf("    %s\n", call.c_str());
+        Check(canvas->CallsOf({"SetTextInBox"}) ==
+                  std::vector<std::string>{"SetTextInBox(text, 12, 10, 0)"},
+              "one layout for the five markers");
+        Check(canvas->CallsOf({"DrawCurrentText"}).size() == 5, "one text draw per point");
+        Check(!calls.empty() && calls[1] == "SetTextInBox(text, 12, 10, 0)" &&
+                  calls[0] == "put_TextTransformation([1 0 -6; 0 1 -5])",
+              "the first text is centred on (0, 0)");
+        Check(canvas->BracketProblems().empty(), "the canvas is left tidy");
+    }
+
     // A generic marker whose content holds a paint symbol on a square path
     // and a simple marker on a two-point multipoint, drawn with a halo at
     // three points: each point draws the content inside its halo block and
@@ -492,6 +547,93 @@ struct Demo {
         Check(canvas->CallsOf({"DrawSimpleMarker"}).size() == 12,
               "two simple markers, in the halo and plainly, at each point");
         Check(canvas->BracketProblems().empty(), "every canvas bracket is closed");
+    }
+
+    // A multilayer marker: a background, a clipping layer, a halo and two
+    // simple-marker layers, at three points on the screen canvas and on an
+    // export canvas that keeps marker objects; then a single-layer one with
+    // marker options 2, which the exporter gets as one marker object per point.
+    void DrawMultilayerMarker() {
+        std::printf(
+            "drawing a multilayer marker (background, clipping layer, halo, two layers):\n");
+        ComPtr<IZKRMultilayerMarkerSymbol> marker, single;
+        ComPtr<IZKRSimpleMarkerSymbol> big, small, clip, only;
+        if (FAILED(Make(CLSID_ZKRMultilayerMarkerSymbol, &marker)) ||
+            FAILED(Make(CLSID_ZKRMultilayerMarkerSymbol, &single)) ||
+            FAILED(Make(CLSID_ZKRSimpleMarkerSymbol, &big)) ||
+            FAILED(Make(CLSID_ZKRSimpleMarkerSymbol, &small)) ||
+            FAILED(Make(CLSID_ZKRSimpleMarkerSymbol, &clip)) ||
+            FAILED(Make(CLSID_ZKRSimpleMarkerSymbol, &only))) {
+            Check(false, "creating the multilayer markers and their layers");
+            return;
+        }
+        ComPtr<IZKRColor> red, white;
+        ZKR::CreateRGBColor8(220, 40, 40, 255, red.Put());
+        ZKR::CreateRGBColor8(255, 255, 255, 255, white.Put());
+        ComPtr<ZKR::ReferenceBackground> background = ZKR::ReferenceBackground::Create();
+        ComPtr<IZKRMultiPoint> points;
+        zolt::engine::CreateMultiPoint(nullptr, points.Put());
+        if (!red || !white || !background || !points) {
+            Check(false, "making the colours, the background and the points");
+            return;
+        }
+        const Trelmar::DPoint at[] = {{20, 20}, {60, 20}, {100, 20}};
+        points->Query26(at, LONG(std::size(at)));
+        background->SetMargins(1, 1, 1, 1);
+        ComPtr<IZKRMarkerSymbolCollection> layers, singleLayers;
+        ComPtr<Ostrivel::ICPPZKRMultilayerMarkerSymbol> native =
+            QueryAs<Ostrivel::ICPPZKRMultilayerMarkerSymbol>(marker.Get());
+        ComPtr<IZKRMarkerSymbolCollection> clipping;
+        if (native)
+            clipping = ComPtr<IZKRMarkerSymbolCollection>::Attach(native->GetClippingCollection());
+        auto sized = [](IZKRSimpleMarkerSymbol* m, double size) {
+            return SUCCEEDED(QueryAs<IZKRMarkerTransformation>(m)->put_Height(size));
+        };
+        const bool built =
+            native && clipping && SUCCEEDED(big->putref_Color(red.Get())) && sized(big.Get(), 10) &&
+            SUCCEEDED(small->putref_Color(white.Get())) && sized(small.Get(), 4) &&
+            SUCCEEDED(clip->putref_Color(white.Get())) && sized(clip.Get(), 8) &&
+            SUCCEEDED(only->putref_Color(red.Get())) && sized(only.Get(), 6) &&
+            SUCCEEDED(marker->get_Collection(layers.Put())) && SUCCEEDED(layers->Add(big.Get())) &&
+            SUCCEEDED(layers->Add(small.Get())) && SUCCEEDED(clipping->Add(clip.Get())) &&
+            SUCCEEDED(marker->putref_Background(background.Get())) &&
+            SUCCEEDED(marker->put_HaloSize(1)) &&
+            SUCCEEDED(marker->putref_HaloColor(white.Get())) &&
+            SUCCEEDED(single->get_Collection(singleLayers.Put())) &&
+            SUCCEEDED(singleLayers->Add(only.Get())) &&
+            SUCCEEDED(single->put_MarkerOptions(zoltZKRMarkerOpts(2)));
+        Check(built, "filling the multilayer markers");
+        if (!built)
+            return;
+        native->SetClippingType(zoltZKRSymbolClippingInside);
+        for (const bool exporting : {false, true}) {
+            ComPtr<ZKR::ReferenceCanvas> canvas = ZKR::ReferenceCanvas::Create();
+            if (!canvas) {
+                Check(false, "making the canvas");
+                return;
+            }
+            canvas->Name(white.Get(), "white");
+            canvas->Name(red.Get(), "red");
+            // Export with vector shapes, marker fills and marker objects kept.
+            if (exporting)
+                canvas->DeviceSettings().deviceKind = 0xF00;
+            HRESULT hr = marker->DrawZKRMultiPoint(canvas.Get(), points.Get(), -1);
+            if (SUCCEEDED(hr))
+                hr = single->DrawZKRMultiPoint(canvas.Get(), points.Get(), -1);
+            Check(hr == S_OK, exporting ? "drawing the multilayer markers on the export canvas"
+                                        : "drawing the multilayer markers on the screen canvas");
+            std::printf("  %s canvas: background, clip, halo, layers and marker objects:\n",
+                        exporting ? "export" : "screen");
+            for (const std::string& call :
+                 canvas->CallsOf({"DrawPath", "BeginClip", "BeginHalo", "DrawSimpleMarker",
+                                  "Export.BeginMarker", "Export.EndMarker", "Export.BeginGroup",
+                                  "Export.EndGroup"}))
+                std::printf("    %s\n", call.c_str());
+            Check(canvas->CallsOf({"BeginHalo"}).size() == 3, "one halo block per point");
+            Check(canvas->CallsOf({"Export.BeginMarker"}).size() == (exporting ? 3u : 0u),
+                  "a marker object per point of the single-layer marker on the exporter only");
+            Check(canvas->BracketProblems().empty(), "every canvas bracket is closed");
+        }
     }
 
     // A paint symbol whose fill paints a 45 degree hatch of thin dark lines
@@ -569,8 +711,8 @@ struct Demo {
         if (FAILED(Make(CLSID_ZKRContinuousColorRamp, &ramp)) ||
             FAILED(ZKR::CreateRGBColor8(40, 80, 200, 255, blue.Put())) ||
             FAILED(ZKR::CreateRGBColor8(230, 200, 40, 255, yellow.Put())) ||
-            FAILED(ramp->AppendPart(nullptr, blue.Get(), yellow.Get(), 0.0, 0,
-                                    zoltZKRColorSpaceRGB, zoltZKRPolarShorter))) {
+            FAILED(ramp->AppendPart(nullptr, blue.Get(), yellow.Get(), 0.0, 0, zoltZKRColorSpaceRGB,
+                                    zoltZKRPolarShorter))) {
             Check(false, "making the colour ramp");
             return;
         }
@@ -765,6 +907,90 @@ struct Demo {
                         alignment >= 0 && alignment < 4 ? kAlignments[alignment] : "?", leading);
         }
         Check(plain.View() == u"Harbour Road\nBridge 4 closed\nkm 4.5", "the label's plain text");
+        WriteLabelBack(text.Get(), font.Get(), format.Get(),
+                       QueryAs<IZKRTextDraw>(ink.Get()).Get());
+    }
+
+    // Writes the converted label back as markup through the back
+    // converter's class factory, against the label's base font, paragraph
+    // format and ink, and prints it.
+    void WriteLabelBack(IZKRFormattedText* text, IZKRFont* font, IZKRParagraphFormat* format,
+                        IZKRTextDraw* ink) {
+        std::printf("writing the label back as markup:\n");
+        ComPtr<IZKRTagTextConverterBA> back;
+        ComPtr<IZKRClassFactory> engine;
+        ComPtr<IZKRTextFormatting> formatting;
+        if (FAILED(Make(CLSID_ZKRTagTextConverterBA, &back)) ||
+            FAILED(ZKR::GetZKRClassFactory(engine.Put())) ||
+            FAILED(engine->CreateTextFormatting(formatting.Put())) ||
+            FAILED(formatting->putref_Font(font)) ||
+            FAILED(formatting->putref_ParagraphFormat(format)) ||
+            FAILED(formatting->putref_TextDraw(ink))) {
+            Check(false, "making the back converter and the text formatting");
+            return;
+        }
+        zolt::Bstr markup;
+        const HRESULT hr = back->Convert(text, formatting.Get(), markup.Put(), nullptr);
+        if (FAILED(hr) || !markup.Get()) {
+            Check(false, "writing the label back");
+            return;
+        }
+        std::string shown;
+        for (char16_t c : markup.View())
+            shown += c == u'\n' ? std::string("\\n") : std::string(1, c < 0x80 ? char(c) : '?');
+        std::printf("  %s\n", shown.c_str());
+        Check(markup.View().find(u"Bridge 4</CLR>") != std::u16string_view::npos,
+              "the written label keeps its colour");
+    }
+
+    // A character marker: the glyph "A" filled by a paint symbol at three
+    // points, prepared once and drawn once per point; the paint symbol's
+    // fill draws the canvas's current text.
+    void DrawCharacterMarkers() {
+        std::printf("drawing a character marker (\"A\" filled by a paint symbol, 3 points):\n");
+        ComPtr<IZKRCharacterMarkerSymbol> marker;
+        ComPtr<IZKRPaintSymbol> paint;
+        ComPtr<IZKRSimpleFillOp> fill;
+        if (FAILED(Make(CLSID_ZKRCharacterMarkerSymbol, &marker)) ||
+            FAILED(Make(CLSID_ZKRPaintSymbol, &paint)) ||
+            FAILED(Make(CLSID_ZKRSimpleFillOp, &fill))) {
+            Check(false, "creating the character marker and its paint symbol");
+            return;
+        }
+        ComPtr<IZKRPattern> green = Solid(30, 160, 60);
+        ComPtr<IZKRMultiPoint> points;
+        zolt::engine::CreateMultiPoint(nullptr, points.Put());
+        ComPtr<ZKR::ReferenceCanvas> canvas = ZKR::ReferenceCanvas::Create();
+        if (!green || !points || !canvas) {
+            Check(false, "making the pattern, the points and the canvas");
+            return;
+        }
+        const Trelmar::DPoint at[] = {{0, 0}, {20, 0}, {40, 10}};
+        points->Query26(at, LONG(std::size(at)));
+        canvas->SetFlipY(VARIANT_TRUE);
+        ComPtr<IZKRPaintingOpCollection> ops;
+        const bool built = SUCCEEDED(fill->putref_Pattern(green.Get())) &&
+                           SUCCEEDED(paint->get_PaintingOpCollection(ops.Put())) &&
+                           SUCCEEDED(ops->Add(fill.Get())) &&
+                           SUCCEEDED(marker->put_CharacterCode(short(u'A'))) &&
+                           SUCCEEDED(marker->putref_Symbol(paint.Get()));
+        Check(built, "setting up the glyph and its fill");
+        if (!built)
+            return;
+        double factor = 0.0;
+        double value = 0.0;
+        marker->QueryInflateCoefs(&factor, &value);
+        std::printf("  inflate value: %.4f (the farthest ink corner, sqrt(29))\n", value);
+        Check(std::abs(value - std::sqrt(29.0)) < 1e-12, "the inflate value of \"A\"");
+        Check(marker->DrawZKRGeometry(canvas.Get(), points.Get(), -1) == S_OK,
+              "drawing the character markers");
+        for (const std::string& call :
+             canvas->CallsOf({"SetCharacterText", "MultiplyTextTransformation", "DrawCurrentText",
+                              "Brush.putref_Color", "DrawText", "ClearCurrentText"}))
+            std::printf("    %s\n", call.c_str());
+        Check(canvas->CallsOf({"SetCharacterText"}).size() == 1, "the glyph is prepared once");
+        Check(canvas->CallsOf({"DrawCurrentText"}).size() == 3, "one glyph per point");
+        Check(canvas->BracketProblems().empty(), "every canvas bracket is closed");
     }
 };
 
@@ -826,6 +1052,9 @@ int main() {
     demo.TryClass("ZKRSimpleMarkerSymbol", CLSID_ZKRSimpleMarkerSymbol);
     demo.TryClass("ZKRPictureMarkerSymbol", CLSID_ZKRPictureMarkerSymbol);
     demo.TryClass("ZKRMarkerSymbol", CLSID_ZKRMarkerSymbol);
+    demo.TryClass("ZKRCharacterMarkerSymbol", CLSID_ZKRCharacterMarkerSymbol);
+    demo.TryClass("ZKRMultilayerMarkerSymbol", CLSID_ZKRMultilayerMarkerSymbol);
+    demo.TryClass("ZKRTextMarkerSymbol", CLSID_ZKRTextMarkerSymbol);
     demo.TryClass("ZKRTextPainter", CLSID_ZKRTextPainter);
     demo.TryClass("ZKRAreaTextPaintingOp", CLSID_ZKRAreaTextPaintingOp);
     demo.TryClass("ZKRCurveTextPaintingOp", CLSID_ZKRCurveTextPaintingOp);
@@ -833,11 +1062,14 @@ int main() {
     demo.DrawTextOps();
     demo.DrawSimpleMarkers();
     demo.DrawPictureMarkers();
+    demo.DrawTextMarkers();
     demo.DrawHatchedPolygon();
     demo.DrawTiledPolygon();
     demo.DrawGradientPolygons();
     demo.DrawGenericMarker();
     demo.ConvertTaggedLabel();
+    demo.DrawCharacterMarkers();
+    demo.DrawMultilayerMarker();
 
     {
         ComPtr<IClassFactory> factory;

@@ -49,6 +49,11 @@ public:
                const Trelmar::Transformation2D* transform, long layer, PaintOpRequestArgs& request);
 
 protected:
+    // For an owner that lists the background among the bases of the class
+    // that is also its transformation base: the owner sets m_pMT in its
+    // constructor.
+    ZKRMarkerBackground() noexcept : m_pMT(nullptr) {}
+
     // The fit of the scale type alone, before the owner's local matrix.
     HRESULT GetFit(IZKRCanvas* canvas, Trelmar::Transformation2D& fit);
     HRESULT GetFrameStretch(IZKRCanvas* canvas, double width, double height,

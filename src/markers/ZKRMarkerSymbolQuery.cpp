@@ -8,6 +8,7 @@
 #include "core/canvas/GraphicStateGuard.h"
 #include "core/nesting/NestingGuard.h"
 #include "core/symbol/SymbolSupport.h"
+#include "markers/MarkerHaloOutline.h"
 #include "markers/ZKRMarkerSymbol.h"
 
 namespace ZKR {
@@ -27,20 +28,6 @@ LONG GraphicStateForOptions(LONG options) {
         default:
             return 0;
     }
-}
-
-// A new, empty multipath of the outline's engine.
-HRESULT CreateMultiPathLike(IZKRMultiPath* model, ComPtr<IZKRMultiPath>* created) {
-    ComPtr<IZKREngine> engine;
-    HRESULT hr = model->get_Engine(engine.Put());
-    if (FAILED(hr))
-        return hr;
-    if (!engine)
-        return E_FAIL;
-    hr = engine->CreateMultiPath(created->Put());
-    if (FAILED(hr))
-        return hr;
-    return *created ? S_OK : E_FAIL;
 }
 
 }  // namespace
@@ -128,31 +115,7 @@ HRESULT ZKRMarkerSymbol::WriteContentOutline(IZKRMultiPath* target, IZKRCanvas* 
     double tolerance = 0.0;
     if (canvas != nullptr)
         canvas->get_Tolerance(&tolerance);
-    LONG count = 0;
-    hr = paths->get_PathCount(&count);
-    if (FAILED(hr))
-        return hr;
-    for (LONG i = 0; i < count; ++i) {
-        ComPtr<IZKRPath> path;
-        hr = paths->get_Path(i, path.Put());
-        if (FAILED(hr))
-            return hr;
-        if (!path)
-            continue;
-        hr = target->InsertPath(-1, path.Get());
-        ComPtr<IZKRPath> widened;
-        if (SUCCEEDED(hr))
-            hr = path->ClonePath(widened.Put());
-        if (SUCCEEDED(hr) && !widened)
-            hr = E_FAIL;
-        if (SUCCEEDED(hr))
-            hr = widened->Call39(2.0 * m_haloSize, 0, 0, 10.0f, tolerance);
-        if (SUCCEEDED(hr))
-            hr = target->InsertPath(-1, widened.Get());
-        if (FAILED(hr))
-            return hr;
-    }
-    return S_OK;
+    return AppendWithHaloCopies(paths.Get(), target, m_haloSize, tolerance);
 }
 
 HRESULT ZKRMarkerSymbol::QueryOutlineAtPoint(IZKRMultiPath* piOutline, IZKRCanvas* canvas,

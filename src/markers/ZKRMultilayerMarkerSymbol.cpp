@@ -114,22 +114,6 @@ void ZKRMultilayerMarkerSymbol::SetClippingType(zoltZKRSymbolClippingType type) 
 
 // --- IZKRSymbol ---
 
-HRESULT ZKRMultilayerMarkerSymbol::SetupCanvas(IZKRCanvas* canvas) {
-    if (!IsEnabled())
-        return S_OK;
-    const NestingGuard nesting;
-    if (!nesting)
-        return nesting.Failure();
-    for (LONG i = 0; i < m_layers.Count(); ++i) {
-        if (IZKRBasicMarkerSymbol* layer = m_layers.At(i)) {
-            const HRESULT hr = layer->SetupCanvas(canvas);
-            if (FAILED(hr))
-                return hr;
-        }
-    }
-    return S_OK;
-}
-
 HRESULT ZKRMultilayerMarkerSymbol::QueryModifiedGSFlags(LONG* pGraphicStateMask) {
     ZOLT_CHECK_POINTER(pGraphicStateMask);
     *pGraphicStateMask = 0;
@@ -138,10 +122,13 @@ HRESULT ZKRMultilayerMarkerSymbol::QueryModifiedGSFlags(LONG* pGraphicStateMask)
     const NestingGuard nesting;
     if (!nesting)
         return nesting.Failure();
+    const unsigned refusals = NestingGuard::Refusals();
     for (LONG i = 0; i < m_layers.Count(); ++i) {
         if (IZKRBasicMarkerSymbol* layer = m_layers.At(i)) {
             LONG mask = 0;
             layer->QueryModifiedGSFlags(&mask);
+            if (NestingGuard::Refusals() != refusals)
+                return nesting.Failure();
             *pGraphicStateMask |= mask;
         }
     }
@@ -153,11 +140,14 @@ HRESULT ZKRMultilayerMarkerSymbol::HasClipping(SHORT* clipping) {
     const NestingGuard nesting;
     if (!nesting)
         return nesting.Failure();
+    const unsigned refusals = NestingGuard::Refusals();
     // A disabled layer that clips still counts; the clipping layers do not.
     for (LONG i = 0; i < m_layers.Count() && !clips; ++i) {
         if (IZKRBasicMarkerSymbol* layer = m_layers.At(i)) {
             SHORT answer = VARIANT_FALSE;
             layer->HasClipping(&answer);
+            if (NestingGuard::Refusals() != refusals)
+                return nesting.Failure();
             clips = answer != VARIANT_FALSE;
         }
     }
@@ -176,10 +166,13 @@ HRESULT ZKRMultilayerMarkerSymbol::IsVisible(SHORT* visible) {
     bool yes = false;
     if (IsEnabled()) {
         const NestingGuard nesting;
+        const unsigned refusals = NestingGuard::Refusals();
         for (LONG i = 0; nesting && i < m_layers.Count() && !yes; ++i) {
             if (IZKRBasicMarkerSymbol* layer = m_layers.At(i)) {
                 SHORT answer = VARIANT_FALSE;
                 layer->IsVisible(&answer);
+                if (NestingGuard::Refusals() != refusals)
+                    break;
                 yes = answer != VARIANT_FALSE;
             }
         }

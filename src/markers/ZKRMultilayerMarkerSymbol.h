@@ -33,6 +33,7 @@
 #include "engine/color/ColorInterfaces.h"
 #include "markers/ZKRMarkerSymbolObject.h"
 #include "ostrivel/ClassIds.h"
+#include "ostrivel/IZKRMarkerSymbol.h"
 #include "ostrivel/IZKRMultilayerMarkerSymbol.h"
 
 namespace ZKR {
@@ -109,9 +110,47 @@ public:
     // --- hooks of the marker base ---
     HRESULT QueryInflateCoefsImpl(double* factor, double* value) override;
     HRESULT ScaleImpl(double factor) override;
-    HRESULT DrawZKRMultiPointImpl(IZKRCanvas* canvas, IZKRMultiPoint* piMP, LONG flags) override;
-    HRESULT DrawMarkerInternal(IZKRCanvas* canvas, double x, double y,
+    HRESULT DrawZKRMultiPointImpl(IZKRCanvas* canvas, IZKRMultiPoint* piMP, LONG layer) override;
+    HRESULT DrawMarkerInternal(IZKRCanvas* piCanvas, double x, double y,
                                const Trelmar::Transformation2D* transform, LONG layer) override;
+    // A host point is culled against the visible rectangle grown by the
+    // marker's reach; other geometries go the symbol base's way.
+    HRESULT DrawGeometryImpl(IZKRCanvas* canvas, IGeometry* geometry, LONG layer) override;
+    // One marker once the canvas is placed at (x, y): background, clipping
+    // layers, halo, layers. `T0` is the local transformation before the
+    // marker location was set.
+    HRESULT DrawMarkerInternalImpl(IZKRCanvas* piCanvas, double x, double y,
+                                   const Trelmar::Transformation2D* transform, LONG layer,
+                                   const Trelmar::Transformation2D* T0);
+    HRESULT HitTestPointImpl(Trelmar::DPoint* point, double tolerance, IZKRCanvas* piCanvas,
+                             Trelmar::DPoint* at, Trelmar::Transformation2D* transform, LONG layer,
+                             SHORT* pbHit) override {
+        return HitTestPointImplReal(point, tolerance, piCanvas, at, transform, layer, pbHit);
+    }
+    HRESULT IntersectTestPointImpl(IFiguronWrapper* test, double tolerance, IZKRCanvas* piCanvas,
+                                   Trelmar::DPoint* at, Trelmar::Transformation2D* transform,
+                                   LONG layer, SHORT option, SHORT* pbResult) override {
+        return IntersectTestPointImplReal(test, tolerance, piCanvas, at, transform, layer, option,
+                                          pbResult);
+    }
+    HRESULT VisualSnapPointImpl(IZKRSnapSystem2D* snapSystem, Trelmar::DPoint* at, double tolerance,
+                                SHORT option, Trelmar::Transformation2D* transform, LONG layer,
+                                SHORT* pbSnapped) override;
+    HRESULT QueryOutlineAtPoint(IZKRMultiPath* piOutlinePath, IZKRCanvas* canvas,
+                                Trelmar::DPoint* at, Trelmar::Transformation2D* transform) override;
+    HRESULT QueryBoundsAtPoint(IZKRCanvas* piCanvas, Trelmar::DPoint* at, zoltZKRBoundsType type,
+                               Trelmar::Transformation2D* transform, LONG layer,
+                               Trelmar::DRect* rect) override;
+
+    // The hit and intersection tests: the marker placed at `at`, each layer
+    // asked at the origin in the marker's coordinates.
+    HRESULT HitTestPointImplReal(Trelmar::DPoint* point, double tolerance, IZKRCanvas* piCanvas,
+                                 Trelmar::DPoint* at, Trelmar::Transformation2D* transform,
+                                 LONG layer, SHORT* pbHit);
+    HRESULT IntersectTestPointImplReal(IFiguronWrapper* test, double tolerance,
+                                       IZKRCanvas* piCanvas, Trelmar::DPoint* at,
+                                       Trelmar::Transformation2D* transform, LONG layer,
+                                       SHORT option, SHORT* pbResult);
 
     // The marker hooks of the transformation helper.
     void PreUpdateLocalTransformation(IZKRCanvas* canvas,
@@ -131,6 +170,33 @@ public:
     Trelmar::Transformation2D PlacingMatrix(const Trelmar::DRect& frame, const Trelmar::DPoint* at,
                                             const Trelmar::Transformation2D* transform);
 
+    // --- export decisions ---
+    // What one marker draw opened for an exporter.
+    struct ExportState {
+        bool markerObject = false;
+        bool markerAsFill = false;
+        bool group = false;
+        ComPtr<IZKREngine> engine;  // taken by a decision
+    };
+    // The marker's rectangle for an exporter and whether it meets (inside
+    // FALSE) or lies within (inside TRUE) the canvas rectangle; `crosses`:
+    // it meets the canvas rectangle without lying within it.
+    bool QueryMarkerObjectBounds(IZKRCanvas* canvas, Trelmar::DRect& rect, bool inside,
+                                 bool* crosses);
+    bool CanWrapNestedMultilayer(IZKRMultilayerMarkerSymbol* nested);
+    bool HasNestedMarkerObject(IZKRMarkerSymbol* marker);
+    static bool IsLayerCollectionDirty(ZKRMarkerSymbolCollection& collection);
+    static void ClearLayerCollectionDirty(ZKRMarkerSymbolCollection& collection);
+    // Begins a marker object (or the marker-as-fill bracket, or defers the
+    // object to a nested marker) for an all-layer draw with options 2.
+    void DecideMarkerObject(IZKRCanvas* canvas, const Trelmar::Transformation2D& L,
+                            const Trelmar::Transformation2D* transform, ExportState& state);
+    // Opens the marker's export group; true when the marker misses the
+    // canvas and is not drawn.
+    bool DecideExportGroup(IZKRCanvas* canvas, ExportState& state);
+    // Closes what the decisions opened.
+    static void CloseExport(IZKRCanvas* canvas, ExportState& state);
+
     const GUID& ExportGuid() const { return m_exportGuid; }
     LONG MarkerOptions() const { return m_markerOptions; }
     uint32_t HaloPass() const { return m_haloPass; }
@@ -145,6 +211,26 @@ private:
     HRESULT StoreWidth(double width) { return ZKRMarkerTransformation::put_Width(width); }
     HRESULT StoreHeight(double height) { return ZKRMarkerTransformation::put_Height(height); }
     HRESULT SetSize(bool width, double value);
+    // What a nested multilayer marker holds in its first layer, for the
+    // marker-object decision: 0 begin, 1 defer, 2 no object.
+    int NestedDecision(IZKRMarkerSymbol* generic);
+    // Whether some layer is enabled and visible.
+    bool HasVisibleEnabledLayer();
+    // Draws the enabled layers of a pass at the marker's origin; the first
+    // failure ends the pass and is not handed on.
+    void DrawPass(IZKRCanvas* canvas, ZKRMarkerSymbolCollection& list, LONG first, LONG last,
+                  bool setup, bool haloPass);
+    // The layer at a slot when it is there and enabled, else null.
+    IZKRBasicMarkerSymbol* EnabledLayer(LONG index) const;
+    // The background's bounds for the marker under `transform` (empty when
+    // there is none).
+    HRESULT QueryBackgroundBounds(IZKRCanvas* canvas, zoltZKRBoundsType type,
+                                  const Trelmar::Transformation2D* transform,
+                                  Trelmar::DRect* bounds);
+    // Places the marker at `at` on the canvas and hands `test` the chain's test record.
+    template <class Test>
+    HRESULT TestAt(IZKRCanvas* canvas, const Trelmar::DPoint& at,
+                   const Trelmar::Transformation2D* transform, Test&& test);
     // Scales one layer's offsets and the sizes of its inner symbols.
     static void ScaleLayer(IZKRBasicMarkerSymbol* layer, double factor);
 

@@ -28,6 +28,7 @@ Trelmar::DPoint ZKRMultilayerMarkerSymbol::UpdateSizeFromChildren() {
     double w = 0.0;
     double h = 0.0;
     const NestingGuard nesting;
+    const unsigned refusals = NestingGuard::Refusals();
     for (LONG i = 0; nesting && i < m_layers.Count(); ++i) {
         const ComPtr<IZKRMarkerTransformation> layer =
             QueryAs<IZKRMarkerTransformation>(m_layers.At(i));
@@ -36,6 +37,9 @@ Trelmar::DPoint ZKRMultilayerMarkerSymbol::UpdateSizeFromChildren() {
         double lw = 0.0;
         double lh = 0.0;
         layer->get_Width(&lw);
+        // A layer leading back here: the bound was hit below; stop asking.
+        if (NestingGuard::Refusals() != refusals)
+            break;
         layer->get_Height(&lh);
         if (std::fabs(lw) > w)
             w = std::fabs(lw);

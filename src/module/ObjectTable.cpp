@@ -11,6 +11,8 @@
 #include "core/converters/ZKRGeometryConverterAB.h"
 #include "core/converters/ZKRGeometryConverterBA.h"
 #include "core/geometry/FiguronWrapper.h"
+#include "graphics/ZKRGraphic.h"
+#include "markers/ZKRCharacterMarkerSymbol.h"
 #include "markers/ZKRMarkerGraphicsCollection.h"
 #include "markers/ZKRMarkerSymbol.h"
 #include "markers/ZKRMultilayerMarkerSymbol.h"
@@ -44,7 +46,9 @@
 #include "snapping/ZKRSnapSystem2D.h"
 #include "snapping/ZKRSnapTangentData.h"
 #include "tagtext/ZKRTagTextConverterAB.h"
+#include "tagtext/ZKRTagTextConverterBA.h"
 #include "tagtext/ZKRTagTextConverterRB.h"
+#include "text/ZKRTextMarkerSymbol.h"
 #include "text/ZKRTextPainter.h"
 
 #define ZOLT_FACTORY(Class) &MakeClassFactory<Class>
@@ -69,14 +73,14 @@ const ClassRecord kClassRecords[kModuleClassCount] = {
     {&CLSID_ZKREmbossEffect, u"ZKREmbossEffect", ThreadingBoth, Aggregation::Refused, {&CATID_ZKRFillOpEffects}, ZOLT_FACTORY(ZKR::ZKREmbossEffect)},  // 9
     {&CLSID_ZKRSoftedgeEffect, u"ZKRSoftedgeEffect", ThreadingBoth, Aggregation::Refused, {&CATID_ZKRFillOpEffects}, ZOLT_FACTORY(ZKR::ZKRSoftedgeEffect)},  // 10
     {&CLSID_ZKRMaterial, u"ZKRMaterial", ThreadingBoth, Aggregation::Refused, {}, ZOLT_FACTORY(ZKR::ZKRMaterial)},  // 11
-    {&CLSID_ZKRGraphic, u"ZKRGraphic", ThreadingBoth, Aggregation::Refused, {}, ZOLT_NOT_BUILT},  // 12
+    {&CLSID_ZKRGraphic, u"ZKRGraphic", ThreadingBoth, Aggregation::Refused, {}, ZOLT_FACTORY(ZKR::ZKRGraphic)},  // 12
     {&CLSID_ZKRGraphicCollection, u"ZKRGraphicCollection", ThreadingBoth, Aggregation::Refused, {}, ZOLT_NOT_BUILT},  // 13
     {&CLSID_ZKRSymbolProfiler, u"ZKRSymbolProfiler", ThreadingBoth, Aggregation::Accepted, {}, ZOLT_FACTORY(ZKR::ZKRSymbolProfiler)},  // 14
     {&CLSID_ZKRGeometryConverterBA, u"ZKRGeometryConverterBA", ThreadingBoth, Aggregation::AcceptedNotKept, {}, ZOLT_FACTORY(ZKR::ZKRGeometryConverterBA)},  // 15
     {&CLSID_ZKRGeometryConverterAB, u"ZKRGeometryConverterAB", ThreadingBoth, Aggregation::AcceptedNotKept, {}, ZOLT_FACTORY(ZKR::ZKRGeometryConverterAB)},  // 16
     {&CLSID_ZKRTagTextConverterAB, u"ZKRTagTextConverterAB", ThreadingBoth, Aggregation::Accepted, {}, ZOLT_FACTORY(ZKR::ZKRTagTextConverterAB)},  // 17
     {&CLSID_ZKRTagTextConverterRB, u"ZKRTagTextConverterRB", ThreadingBoth, Aggregation::Accepted, {}, ZOLT_FACTORY(ZKR::ZKRTagTextConverterRB)},  // 18
-    {&CLSID_ZKRTagTextConverterBA, u"ZKRTagTextConverterBA", ThreadingBoth, Aggregation::Accepted, {}, ZOLT_NOT_BUILT},  // 19
+    {&CLSID_ZKRTagTextConverterBA, u"ZKRTagTextConverterBA", ThreadingBoth, Aggregation::Accepted, {}, ZOLT_FACTORY(ZKR::ZKRTagTextConverterBA)},  // 19
     {&CLSID_ZKRSymbolMarkerGraphics, u"ZKRSymbolMarkerGraphics", ThreadingBoth, Aggregation::Refused, {}, ZOLT_FACTORY(ZKR::ZKRSymbolMarkerGraphics)},  // 20
     {&CLSID_ZKRTextMarkerGraphics, u"ZKRTextMarkerGraphics", ThreadingBoth, Aggregation::Refused, {}, ZOLT_NOT_BUILT},  // 21
     {&CLSID_ZKRMarkerGraphicsCollection, u"ZKRMarkerGraphicsCollection", ThreadingBoth, Aggregation::Refused, {}, ZOLT_FACTORY(ZKR::ZKRMarkerGraphicsCollection)},  // 22
@@ -88,12 +92,12 @@ const ClassRecord kClassRecords[kModuleClassCount] = {
     {&CLSID_ZKRAreaTextPaintingOp, u"ZKRAreaTextPaintingOp", ThreadingBoth, Aggregation::Refused, {&CATID_ZKRPaintingOps, &CATID_ZKRFillOps}, ZOLT_FACTORY(ZKR::ZKRAreaTextPaintingOp)},  // 28
     {&CLSID_ZKRPaintSymbol, u"ZKRPaintSymbol", ThreadingBoth, Aggregation::Accepted, {&CATID_ZKRSymbols, &CATID_ZKRPaintSymbols}, ZOLT_FACTORY(ZKR::ZKRPaintSymbol)},  // 29
     {&CLSID_ZKRPicturePaintSymbol, u"ZKRPicturePaintSymbol", ThreadingBoth, Aggregation::Refused, {&CATID_ZKRSymbols, &CATID_ZKRPaintSymbols}, ZOLT_FACTORY(ZKR::ZKRPicturePaintSymbol)},  // 30
-    {&CLSID_ZKRTextMarkerSymbol, u"ZKRTextMarkerSymbol", ThreadingBoth, Aggregation::Accepted, {&CATID_ZKRSymbols, &CATID_ZKRMarkerSymbols}, ZOLT_NOT_BUILT},  // 31
+    {&CLSID_ZKRTextMarkerSymbol, u"ZKRTextMarkerSymbol", ThreadingBoth, Aggregation::Accepted, {&CATID_ZKRSymbols, &CATID_ZKRMarkerSymbols}, ZOLT_FACTORY(ZKR::ZKRTextMarkerSymbol)},  // 31
     {&CLSID_ZKRPictureMarkerSymbol, u"ZKRPictureMarkerSymbol", ThreadingBoth, Aggregation::Accepted, {&CATID_ZKRSymbols, &CATID_ZKRMarkerSymbols}, ZOLT_FACTORY(ZKR::ZKRPictureMarkerSymbol)},  // 32
     {&CLSID_ZKRPaintMarkerSymbol, u"ZKRPaintMarkerSymbol", ThreadingBoth, Aggregation::Accepted, {&CATID_ZKRSymbols, &CATID_ZKRMarkerSymbols}, ZOLT_FACTORY(ZKR::ZKRPaintMarkerSymbol)},  // 33
     {&CLSID_ZKRMultilayerMarkerSymbol, u"ZKRMultilayerMarkerSymbol", ThreadingBoth, Aggregation::Accepted, {&CATID_ZKRSymbols, &CATID_ZKRMarkerSymbols}, ZOLT_FACTORY(ZKR::ZKRMultilayerMarkerSymbol)},  // 34
     {&CLSID_ZKRMarkerSymbol, u"ZKRMarkerSymbol", ThreadingBoth, Aggregation::Accepted, {&CATID_ZKRSymbols, &CATID_ZKRMarkerSymbols}, ZOLT_FACTORY(ZKR::ZKRMarkerSymbol)},  // 35
-    {&CLSID_ZKRCharacterMarkerSymbol, u"ZKRCharacterMarkerSymbol", ThreadingBoth, Aggregation::Accepted, {&CATID_ZKRSymbols, &CATID_ZKRMarkerSymbols}, ZOLT_NOT_BUILT},  // 36
+    {&CLSID_ZKRCharacterMarkerSymbol, u"ZKRCharacterMarkerSymbol", ThreadingBoth, Aggregation::Accepted, {&CATID_ZKRSymbols, &CATID_ZKRMarkerSymbols}, ZOLT_FACTORY(ZKR::ZKRCharacterMarkerSymbol)},  // 36
     {&CLSID_ZKRSimpleMarkerSymbol, u"ZKRSimpleMarkerSymbol", ThreadingBoth, Aggregation::Accepted, {&CATID_ZKRSymbols, &CATID_ZKRMarkerSymbols}, ZOLT_FACTORY(ZKR::ZKRSimpleMarkerSymbol)},  // 37
     {&CLSID_ZKRTextPainter, u"ZKRTextPainter", ThreadingBoth, Aggregation::Refused, {}, ZOLT_FACTORY(ZKR::ZKRTextPainter)},  // 38
     {&CLSID_ZKRSnapSystem2D, u"ZKRSnapSystem2D", ThreadingApartment, Aggregation::Accepted, {}, ZOLT_FACTORY(ZKR::ZKRSnapSystem2D)},  // 39

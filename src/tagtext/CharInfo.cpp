@@ -25,13 +25,6 @@ bool NamesEqual(const Qon::BString& a, const Qon::BString& b) {
     return a.CompareNoCase(b) == 0;
 }
 
-// Absent urls match each other only; present ones compare exactly.
-bool UrlsEqual(const Qon::BString& a, const Qon::BString& b) {
-    if (a.Get() == nullptr || b.Get() == nullptr)
-        return a.Get() == b.Get();
-    return a.View() == b.View();
-}
-
 // Element by element with ==, so a NaN coordinate never matches.
 bool CoordinatesEqual(const std::vector<double>& a, const std::vector<double>& b) {
     return std::equal(a.begin(), a.end(), b.begin(), b.end());
@@ -42,11 +35,6 @@ bool SameColor(IZKRColor* a, IZKRColor* b, IZKRCanvas* infoCanvas) {
     if (a == nullptr || b == nullptr)
         return a == b;
     return ColorsEqual(a, b, infoCanvas);
-}
-
-bool FontDiffers(const CharInfo& a, const CharInfo& b) {
-    return !NamesEqual(a.fontName, b.fontName) || !NamesEqual(a.fontStyle, b.fontStyle) ||
-           !CoordinatesEqual(a.variationCoords, b.variationCoords) || !(a.fontSize == b.fontSize);
 }
 
 bool LinkDiffers(const CharInfo& a, const CharInfo& b) {
@@ -82,6 +70,17 @@ ComPtr<IZKRColor> SolidColorOf(IZKRPattern* pattern) {
 }
 
 }  // namespace
+
+bool UrlsEqual(const Qon::BString& a, const Qon::BString& b) {
+    if (a.Get() == nullptr || b.Get() == nullptr)
+        return a.Get() == b.Get();
+    return a.View() == b.View();
+}
+
+bool FontDiffers(const CharInfo& a, const CharInfo& b) {
+    return !NamesEqual(a.fontName, b.fontName) || !NamesEqual(a.fontStyle, b.fontStyle) ||
+           !CoordinatesEqual(a.variationCoords, b.variationCoords) || !(a.fontSize == b.fontSize);
+}
 
 bool ColorsEqual(IZKRColor* a, IZKRColor* b, IZKRCanvas* infoCanvas) {
     if (a == nullptr || b == nullptr)

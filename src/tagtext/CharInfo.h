@@ -105,6 +105,14 @@ struct CharInfo {
     static void ReadParagraphFormat(CharInfo& r, IZKRParagraphFormat* format);
 };
 
+// Absent urls match each other only; present ones compare exactly.
+bool UrlsEqual(const Qon::BString& a, const Qon::BString& b);
+
+// Whether the fonts of two records differ: family or style name (without
+// regard to case), variation coordinates or size; the named instance alone
+// does not count.
+bool FontDiffers(const CharInfo& a, const CharInfo& b);
+
 // Whether both colours are set and the engine calls them equal on the canvas
 // (a failing comparison: not equal).
 bool ColorsEqual(IZKRColor* a, IZKRColor* b, IZKRCanvas* infoCanvas);

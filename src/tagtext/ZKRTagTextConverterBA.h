@@ -5,7 +5,9 @@
 // that follows it, so one object runs one conversion at a time.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <string>
 #include <string_view>
@@ -14,6 +16,7 @@
 #include "base/Implements.h"
 #include "engine/persist/ZKRFTMarshaller.h"
 #include "ostrivel/ClassIds.h"
+#include "ostrivel/IZKRTagTextConverterBA.h"
 #include "tagtext/CharInfo.h"
 #include "tagtext/Tag.h"
 
@@ -24,11 +27,62 @@ struct IZKRTextFormatting;
 
 namespace ZKR {
 
-class ZKRTagTextConverterBA : public zolt::Implements<ZKRTagTextConverterBA, ZKRFTMarshaller> {
+class ZKRTagTextConverterBA
+    : public zolt::Implements<ZKRTagTextConverterBA, ZKRFTMarshaller, IZKRTagTextConverterBA> {
 public:
     ZOLT_CLASS_IDENTITY(ZKRTagTextConverterBA)
 
     explicit ZKRTagTextConverterBA(IUnknown* outer = nullptr) : Implements(outer) {}
+
+    // IZKRTagTextConverterBA (ZKRTagTextConverterBAConvert.cpp)
+    HRESULT Convert(IZKRFormattedText* text, IZKRTextFormatting* textFormatting, BSTR* taggedText,
+                    IHostPropertySet* baseProperties) override;
+
+    // --- the tag stack of one conversion (ZKRTagTextConverterBAStack.cpp) ---
+    // One open tag with the format in effect inside it. The bottom entry is
+    // the base entry: Tag::Unknown with the base format; it writes nothing
+    // and no close of the run loop removes it.
+    struct TagEntry {
+        Tag tag = Tag::Unknown;
+        CharInfo format;
+    };
+    using TagStack = std::deque<TagEntry>;
+    // How many entries of each tag value 0..26 are on the stack (the base
+    // entry is not counted).
+    using TagStates = std::array<uint32_t, 27>;
+    // What a conditional close looks for: an entry whose format has the
+    // wanted one's font, colour, line spacing, alignment, character
+    // spacing or word spacing, or (ListItem) another item than the wanted
+    // one or a list.
+    enum class Match { Font, Color, LineSpace, Align, CharacterSpace, WordSpace, ListItem };
+
+    struct Markup {
+        TagStack stack;
+        std::u16string output;
+        TagStates tagStates{};
+        IZKRCanvas* infoCanvas = nullptr;  // colour comparisons
+    };
+
+    static bool Matches(const TagEntry& entry, const CharInfo& wanted, Match match,
+                        IZKRCanvas* infoCanvas);
+    // Closes entries from the top down to and including the lowest open
+    // entry of `tag`.
+    static void Pop(Markup& m, Tag tag);
+    // Closes the top entry.
+    static void PopOne(Markup& m);
+    // Closes the entries above the topmost one that matches `wanted`;
+    // nothing when none does (the base entry's format counts too).
+    static void PopConditional(Markup& m, const CharInfo& wanted, Match match);
+    // Closes the tag kinds the CharInfo...Differs bits of `mask` name.
+    static void PopByMask(Markup& m, uint32_t mask);
+    // Pushes (tag, copy of `current`), appends `opening` and counts it.
+    static void Push(Markup& m, Tag tag, const CharInfo& current, std::u16string_view opening);
+    static void PushTag(Markup& m, const CharInfo& current, Tag tag);
+    static void PushVMCTag(Markup& m, const CharInfo& current);
+    static void PushAlignTag(Markup& m, const CharInfo& current);
+    static void PushWordSpaceTag(Markup& m, const CharInfo& current);
+    static void PushCharacterSpaceTag(Markup& m, const CharInfo& current, bool spacingChanged,
+                                      bool widthChanged);
 
     // The deepest list level the analysis keeps: the markup nests no deeper,
     // and every level costs one open list and item when written.

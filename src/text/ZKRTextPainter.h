@@ -206,14 +206,145 @@ public:
 
     // --- what the layout and its tests read ---
     uint32_t ParserKind() const { return m_parserKind; }
+    LONG LayoutFlags() const { return static_cast<LONG>(m_layoutFlags); }
+    const LabelTextMapper::TextParts& TextParts() const { return m_textParts; }
+    // The rotation derived from a straight baseline, in force while the
+    // painter's own rotation is not.
+    double GeometryRotation() const { return m_geometryRotation; }
+    bool OwnRotation() const { return m_bOwnRotation != 0; }
     bool IsExtentModified() const { return m_bExtentModified != 0; }
     const TextBuffer& Text() const { return m_text; }
     IZKRFormattedText* FormattedText() const { return m_ipFormattedText.Get(); }
 
-private:
-    // Realises the text into the formatted text with the layout flags and
-    // text parts given.
+    // --- text object preparation ---
+    static constexpr uint32_t c_KindArea = 0;
+    static constexpr uint32_t c_KindLine = 1;
+    static constexpr uint32_t c_KindBox = 2;
+    static constexpr uint32_t c_KindPoint = 3;
+
+    // One layout of the text for one call: what PrepareTextObject decided
+    // and handed the canvas.
+    struct TextObjectParameters {
+        TextObjectParameters() = default;
+        TextObjectParameters(const TextObjectParameters&) = delete;
+        TextObjectParameters& operator=(const TextObjectParameters&) = delete;
+        ~TextObjectParameters();
+
+        uint32_t kind = c_KindBox;
+        // Box text: the corner, width, effective and raw height; point text:
+        // the extent's width and height; area text: the area's bounds
+        // (xmin, ymin, xmax, ymax) in drawing space.
+        double x = 0.0;
+        double y = 0.0;
+        double width = 0.0;
+        double height = 0.0;
+        double rawHeight = -1.0;
+        // Where the canvas's text path enumerators start.
+        double originX = 0.0;
+        double originY = 0.0;
+        Trelmar::Transformation2D preparation{0, 0, 0, 0, 0, 0};
+        Trelmar::Transformation2D text{0, 0, 0, 0, 0, 0};
+        // Text space to drawing space for box and point text.
+        Trelmar::Transformation2D box{1e38, 0, 0, 0, 1e38, 0};
+        // Area text turned by the rotation about the area's centre.
+        Trelmar::Transformation2D areaRotation{0, 0, 0, 0, 0, 0};
+        ComPtr<IZKRMultiPath> ipMultiPath;
+        ComPtr<IZKRMultiPoint> ipMultiPoint;
+        uint8_t hasRoom = 1;
+        ComPtr<IZKRFormattedText> ipFormattedText;
+    };
+    // 0, 1 or 2: the path options of the bounds estimate.
+    using TextBoundsType = LONG;
+
+    // Realises the text and lays it out on the canvas for the geometry (of
+    // host type `type`) as area, baseline, box or point text; the canvas
+    // then holds it as its current text. S_FALSE: no formatted text; has
+    // room 0: nothing laid out.
+    HRESULT PrepareTextObject(IZKRCanvas* canvas, IZKRGeometry* geometry, zoltGeometryType type,
+                              LONG layoutFlags, const LabelTextMapper::TextParts* parts,
+                              TextObjectParameters& params, SHORT option);
+    // Cuts the area (mapped by `transformation`) into AreaCount columns and
+    // insets them by AreaValue1; S_FALSE and no result when no room is left.
+    HRESULT SplitTextArea(IZKREngine* engine, ICancelTracker* tracker, IZKRMultiPath* area,
+                          const Trelmar::Transformation2D* transformation, double tolerance,
+                          IZKRMultiPath** result);
+    // The bounds of the canvas's current text (united into `bounds`) and a
+    // transformation, grown by the halo and the glyph shadow.
+    HRESULT EstimateTextObjectBounds(IZKRCanvas* canvas, TextObjectParameters& params,
+                                     Trelmar::DRect& bounds,
+                                     Trelmar::Transformation2D& transformation, TextBoundsType type,
+                                     IZKRMultiPath* ignored, bool ignoredFlag, bool includeBox);
+    // Unites each text draw's bounds of one glyph path into `bounds`.
+    void ComputeTextBBox(IZKRCanvas* canvas, TextObjectParameters& params, IZKRPath* path,
+                         bool flag, Trelmar::DRect& bounds);
+
+    // --- label text set-up ---
+    // Classifies the host geometry for the layout: the layout flags, and for
+    // multipoints and multipart bags the text parts (appended to `parts`)
+    // and a baseline path with one figure per part. S_FALSE: a multipoint
+    // without a point pair; E_NOTIMPL: a type the layout has no road for.
+    HRESULT SetupLabelText(IZKREngine* engine, IGeometry* geometry,
+                           LabelTextMapper::TextParts& parts, IZKRPath** path, LONG& flags);
+    // One geometry of host type `type`: flags only.
+    HRESULT SetTextGeometry(IGeometry* geometry, LONG type, LONG& flags);
+    // A bag of points, multipoints and lines: one part and figure per piece.
+    HRESULT SetupMultipartText(IZKREngine* engine, IGeometry* geometry,
+                               LabelTextMapper::TextParts& parts, IZKRPath** path, LONG& flags);
+
+    // --- multipart text ---
+    // The baseline the canvas lays multipart text along: the figures of
+    // `pBaselineIn` in the characters' order, with the character flags of
+    // word outsides and part starts written back to the formatted text.
+    HRESULT PrepareMultipartText(IZKRFormattedText* pFormattedText,
+                                 const LabelTextMapper::TextParts* wordOrGlyphIn,
+                                 IZKRPath* pBaselineIn, IZKRPath** baselineOut);
+    // Copies whole figures of `baselineIn` in the sorted character map's
+    // order into a new path, appending each copied figure's part to
+    // `partsOut`; marks characters outside words (0x1000) and the first
+    // character of every part but the first (0x4).
+    HRESULT RearrangeGeometries(ULONG* charFlags, const LabelTextMapper::TextParts* partsIn,
+                                LabelTextMapper::TextParts& partsOut,
+                                const LabelTextMapper::Ranges& words, IZKRPath* baselineIn,
+                                const LabelTextMapper::TextParts** partsUsed,
+                                IZKRPath** baselineOut);
+
+    // --- realisation ---
+    // The formatted text for the layout flags: the one built before when it
+    // can be reused (an external text always; else the same flags without
+    // 0x10), else rebuilt (on the same object when there is one), measured
+    // into the extent cache when `measure` and stale. Every output may be
+    // null; `parts` is not read. `option` goes to the text's option 74.
+    HRESULT RealizeText(IZKRFormattedText** formattedText, Trelmar::DRect* extent, double* m1,
+                        double* m2, bool* firstLineShift, LONG layoutFlags,
+                        const LabelTextMapper::TextParts* parts, SHORT option, bool measure);
+    // The same, measured, with option 0 and no outputs.
     HRESULT RealizeText(LONG layoutFlags, const LabelTextMapper::TextParts* parts);
+    // Measures the text into the extent cache (zeros for no characters or
+    // without `measure`) and clears the stale flag.
+    HRESULT UpdateExtent(IZKRFormattedText* text, Trelmar::DRect* extent, double* m1, double* m2,
+                         bool measure);
+    const Trelmar::DRect& CachedExtent() const { return m_extent; }
+    double CachedMetric1() const { return m_metric1; }
+    double CachedMetric2() const { return m_metric2; }
+    bool FirstLineShift() const { return m_bFirstLineShift != 0; }
+    LONG RealizedLayoutFlags() const { return m_realizedLayoutFlags; }
+    const TextBuffer& SimplifiedText() const { return m_SimplifiedTextString; }
+
+private:
+    HRESULT PrepareAreaText(IZKRCanvas* canvas, IZKREngine* engine, TextObjectParameters& params,
+                            VARIANT_BOOL wrap);
+    HRESULT PrepareBoxText(IZKRCanvas* canvas, IZKREngine* engine, TextObjectParameters& params,
+                           const Trelmar::DRect& r, bool unlimited, const Trelmar::DRect& extent,
+                           VARIANT_BOOL wrap);
+    HRESULT PreparePointText(IZKRCanvas* canvas, TextObjectParameters& params,
+                             const Trelmar::DRect& extent, LONG layoutFlags);
+    // The simplified text becomes the formatted text's characters.
+    HRESULT CopySimplifiedTextFrom(IZKRFormattedText* text);
+    // A negative first spacing beyond the first line's height moves the
+    // first line down (layout option, new plain text only).
+    HRESULT CorrectFirstLine(IZKRFormattedText* text);
+    // The layout option's justified alignments and option word.
+    HRESULT RewriteAlignments(IZKRFormattedText* text, LONG layoutFlags);
 
     // The text becomes `count` units of `units` followed by a NUL; false
     // when memory runs out (the text is then unchanged).

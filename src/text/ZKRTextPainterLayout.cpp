@@ -6,60 +6,6 @@
 
 namespace ZKR {
 
-HRESULT ZKRTextPainter::RealizeText(LONG layoutFlags, const LabelTextMapper::TextParts* parts) {
-    (void)layoutFlags;
-    (void)parts;
-    return E_NOTIMPL;
-}
-
-HRESULT ZKRTextPainter::QueryInflateCoefs(double* factor, double* pValue) {
-    (void)factor;
-    (void)pValue;
-    return E_NOTIMPL;
-}
-
-HRESULT ZKRTextPainter::QueryFrame(Trelmar::DRect* pFrame) {
-    (void)pFrame;
-    return E_NOTIMPL;
-}
-
-HRESULT ZKRTextPainter::GetAnchorPoint(Trelmar::DPoint* pPoint, zoltZKRUnits* pUnits) {
-    (void)pPoint;
-    (void)pUnits;
-    return E_NOTIMPL;
-}
-
-HRESULT ZKRTextPainter::get_Height(double* pValue) {
-    (void)pValue;
-    return E_NOTIMPL;
-}
-
-HRESULT ZKRTextPainter::get_Width(double* pValue) {
-    (void)pValue;
-    return E_NOTIMPL;
-}
-
-HRESULT ZKRTextPainter::InternalQueryFrame(Trelmar::DRect* frame) {
-    (void)frame;
-    return E_NOTIMPL;
-}
-
-HRESULT ZKRTextPainter::QuerySizeForFrame(const Trelmar::DRect* frame, double* width,
-                                          double* height) {
-    (void)frame;
-    (void)width;
-    (void)height;
-    return E_NOTIMPL;
-}
-
-HRESULT ZKRTextPainter::GetAnchorPointImpl(const Trelmar::DRect* frame, Trelmar::DPoint* anchor,
-                                           zoltZKRUnits* units) {
-    (void)frame;
-    (void)anchor;
-    (void)units;
-    return E_NOTIMPL;
-}
-
 HRESULT ZKRTextPainter::Draw(IZKRCanvas*, IGeometry*) {
     return E_NOTIMPL;
 }
@@ -118,11 +64,6 @@ HRESULT ZKRTextPainter::GetTextPathEnum(IZKRCanvas*, IZKRGeometry*, zoltGeometry
 
 HRESULT ZKRTextPainter::QueryBoundary(IZKRCanvas*, IZKRGeometry*, zoltGeometryType, SHORT,
                                       IZKRMultiPath**) {
-    return E_NOTIMPL;
-}
-
-HRESULT ZKRTextPainter::QueryTextObject(IZKRCanvas*, IZKRGeometry*, zoltGeometryType,
-                                        Trelmar::DRect*, Trelmar::DPoint*, double*) {
     return E_NOTIMPL;
 }
 

@@ -203,14 +203,16 @@ struct IZKRPath : IZKRGeometry {
                               VARIANT_BOOL option3) = 0;  // 50
     // Sets the identifiers of the first `count` vertices.
     virtual HRESULT SetVertexIds(const double* ids, LONG count) = 0;  // 51
-    virtual HRESULT Reserved52() = 0;                                 // 52
+    // Starts a figure at (x, y), as MoveToXY.
+    virtual HRESULT Call52(double x, double y) = 0;  // 52
     // Starts a figure at (x, y) whose first vertex carries `value`.
     virtual HRESULT Call53(double x, double y, double value) = 0;  // 53
     // Closes every open figure.
     virtual HRESULT Call54() = 0;      // 54
     virtual HRESULT Reserved55() = 0;  // 55
     virtual HRESULT Reserved56() = 0;  // 56
-    virtual HRESULT Reserved57() = 0;  // 57
+    // A straight segment to (x, y), as LineToXY.
+    virtual HRESULT Call57(double x, double y) = 0;  // 57
     // Sets the value of the last vertex.
     virtual HRESULT Call58(double value) = 0;  // 58
     virtual HRESULT Reserved59() = 0;          // 59

@@ -108,12 +108,12 @@ public:
         return Flatten(tolerance, o1, o2, o3);
     }
     HRESULT SetVertexIds(const double* ids, LONG count) override;
-    HRESULT Reserved52() override { return E_NOTIMPL; }
+    HRESULT Call52(double x, double y) override { return MoveToXY(x, y); }
     HRESULT Call53(double x, double y, double value) override;
     HRESULT Call54() override;
     HRESULT Reserved55() override { return E_NOTIMPL; }
     HRESULT Reserved56() override { return E_NOTIMPL; }
-    HRESULT Reserved57() override { return E_NOTIMPL; }
+    HRESULT Call57(double x, double y) override { return LineToXY(x, y); }
     HRESULT Call58(double value) override;
     HRESULT Reserved59() override { return E_NOTIMPL; }
     HRESULT Reserved60() override { return E_NOTIMPL; }

@@ -56,8 +56,10 @@ protected:
         b.Put<uint32_t>(2);  // marker options
         if (version >= 2)
             b.Put(1.5).Zeros(16);  // halo size, no halo colour
-        if (version >= 3)
-            b.Append(BackgroundObject());
+        if (version >= 3) {
+            const std::vector<uint8_t> object = BackgroundObject();
+            b.data.insert(b.data.end(), object.begin(), object.end());
+        }
         if (version >= 4) {
             b.Put<int16_t>(1).Put<int16_t>(1).Put<int16_t>(1).Put<uint32_t>(
                 0);              // no clipping layer

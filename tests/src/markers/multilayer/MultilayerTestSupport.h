@@ -1,12 +1,14 @@
 // The multilayer marker tests' support: a fixture holding a multilayer
-// marker, builders for its layers (generic markers of a given size, simple
-// markers), a visitor that stops at a chosen marker, and stream helpers.
+// marker, builders for its layers (generic markers of a given size, one
+// with a recording content, simple markers), and a visitor that stops at a
+// chosen marker. Stream helpers and the recording content are the generic
+// marker tests'.
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "../MarkerTestSupport.h"
+#include "../generic/GenericMarkerTestSupport.h"
 #include "com/ComObject.h"
 #include "engine/background/ReferenceBackground.h"
 #include "engine/persist/MemoryStream.h"
@@ -15,43 +17,6 @@
 #include "ostrivel/IZKRVisitor.h"
 
 namespace ZKRTest {
-
-// Little-endian bytes of a block, field by field.
-class Bytes {
-public:
-    template <class T>
-    Bytes& Put(T value) {
-        const auto* p = reinterpret_cast<const uint8_t*>(&value);
-        data.insert(data.end(), p, p + sizeof value);
-        return *this;
-    }
-    Bytes& Zeros(size_t count) {
-        data.insert(data.end(), count, 0);
-        return *this;
-    }
-    Bytes& Append(const std::vector<uint8_t>& more) {
-        data.insert(data.end(), more.begin(), more.end());
-        return *this;
-    }
-    std::vector<uint8_t> data;
-};
-
-inline std::vector<uint8_t> BytesOf(IStream* stream) {
-    ULARGE_INTEGER end{};
-    LARGE_INTEGER zero{};
-    stream->Seek(zero, STREAM_SEEK_END, &end);
-    stream->Seek(zero, STREAM_SEEK_SET, nullptr);
-    std::vector<uint8_t> bytes(end.QuadPart);
-    ULONG read = 0;
-    stream->Read(bytes.data(), ULONG(bytes.size()), &read);
-    return bytes;
-}
-
-inline ComPtr<IStream> StreamOn(const std::vector<uint8_t>& bytes) {
-    ComPtr<IStream> stream;
-    ZKR::CreateMemoryStreamOnBytes(bytes.data(), bytes.size(), stream.Put());
-    return stream;
-}
 
 // Records the marker symbols it is shown (by identity) and raises the stop
 // at the visit number `stopAtVisit` (1 = the first marker symbol).
@@ -159,6 +124,25 @@ protected:
 
     void AddLayer(IUnknown* layer) { ASSERT_EQ(multi->Layers().Add(layer), S_OK); }
     void AddClippingLayer(IUnknown* layer) { ASSERT_EQ(multi->ClippingLayers().Add(layer), S_OK); }
+    // A generic marker whose content records what it is asked.
+    static ComPtr<ZKR::ZKRMarkerSymbol> Recording(ComPtr<ContentDouble>* content) {
+        ComPtr<ZKR::ZKRMarkerSymbol> layer =
+            ComPtr<ZKR::ZKRMarkerSymbol>::Attach(new ZKR::ZKRMarkerSymbol());
+        *content = MakeComObject<ContentDouble>();
+        static_cast<IZKRMarkerSymbol*>(layer.Get())->putref_Marker(content->Get());
+        return layer;
+    }
+    // A simple marker of the given size and centre offset.
+    ComPtr<ZKR::ZKRSimpleMarkerSymbol> Simple(double size, double offsetX, double offsetY) {
+        ComPtr<ZKR::ZKRSimpleMarkerSymbol> layer =
+            ComPtr<ZKR::ZKRSimpleMarkerSymbol>::Attach(new ZKR::ZKRSimpleMarkerSymbol());
+        layer->putref_Color(fill.Get());
+        auto* t = static_cast<IZKRMarkerTransformation*>(layer.Get());
+        t->put_Height(size);
+        t->put_OffsetX(offsetX);
+        t->put_OffsetY(offsetY);
+        return layer;
+    }
     static IUnknown* Unk(ZKR::ZKRMarkerSymbol* m) { return static_cast<IZKRMarkerSymbol*>(m); }
     static IUnknown* Unk(ZKR::ZKRSimpleMarkerSymbol* m) {
         return static_cast<IZKRSimpleMarkerSymbol*>(m);
