@@ -1,6 +1,7 @@
 // The gathering of the snap system: the filter drawables ask before they
 // store, and the objects they, the host and graphics store per map scale.
 #include "engine/Results.h"
+#include "ostrivel/IZKRGraphic.h"
 #include "snapping/SnapCheck.h"
 #include "snapping/ZKRSnapSystem2D.h"
 
@@ -37,6 +38,21 @@ HRESULT ZKRSnapSystem2D::StoreSnapObject(const ZKRSnapObject& object) {
 HRESULT ZKRSnapSystem2D::ClearSnapObjects() {
     // The states stay: they hold what the canvas had when each scale was first seen.
     m_SnapObjectMap.clear();
+    return S_OK;
+}
+
+HRESULT ZKRSnapSystem2D::SnapGraphic(LONG id1, int64_t id2, IZKRGraphic* graphic, LONG typeMask) {
+    ZKR_SNAP_CHECK(graphic, "graphic");
+    // The ids and the mask stay for whatever is stored after this call too.
+    m_Id1 = id1;
+    m_Id2 = id2;
+    m_TypeMask = static_cast<ULONG>(typeMask);
+    for (size_t i = 0; i < m_SnapRequestArray.size(); ++i) {
+        m_CurrentSnapRequestIndex = static_cast<int>(i);
+        UpdateCurrentRequest();
+        // What the graphic could not store is its own affair.
+        graphic->VisualSnap(this);
+    }
     return S_OK;
 }
 
