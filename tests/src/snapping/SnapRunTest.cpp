@@ -190,6 +190,37 @@ TEST_F(SnapRunTest, TheMapScaleIsTheLastBucketsAfterTheRun) {
                                           Found{0x01, 0.5, 0, 0.25, -1, -1}));
 }
 
+TEST_F(SnapRunTest, TangentDataGoesIntoEachBucketsPageUnits) {
+    ComPtr<ZKR::ReferenceCanvas> canvas = ZKR::ReferenceCanvas::Create();
+    const Trelmar::Transformation2D twice = Trelmar::Transformation2D::Scaling(2, 2);
+    canvas->put_Transformation(&twice);
+    ASSERT_EQ(Snap()->putref_ZKRCanvas(canvas.Get()), S_OK);
+    ASSERT_EQ(Snap()->put_MapScale(2.0), S_OK);
+    ASSERT_EQ(Snap()->UpdateInternalState(), S_OK);
+    Request({0, 0}, 1);
+    ASSERT_EQ(Snap()->AddSnapLine(100, VARIANT_TRUE), S_OK);
+    ComPtr<IZKRSnapTangentData> tangents;
+    ASSERT_EQ(Snap()->get_ZKRSnapTangentData(tangents.Put()), S_OK);
+    const Trelmar::DPoint p{1.5, -3};
+    ASSERT_EQ(tangents->AddPoint(&p), S_OK);
+    EXPECT_EQ(Snap()->Snap(), S_OK);
+    Trelmar::DPoint page;
+    ASSERT_EQ(tangents->GetTransformedPoint(0, &page), S_OK);
+    EXPECT_EQ(page.x, 3.0);
+    EXPECT_EQ(page.y, -6.0);
+    tangents->Clear();
+}
+
+TEST_F(SnapRunTest, AnUnknownObjectKindIsReportedAndTheRunGoesOn) {
+    Request({0, 0}, 1);
+    AddPoint({0.5, 0});
+    AddPoint({0.25, 0});
+    Bucket()[0].Kind = 9;
+    ExpectReport("false");
+    EXPECT_EQ(Snap()->Snap(), S_OK);
+    EXPECT_THAT(Candidates(), ElementsAre(Found{0x01, 0.25, 0, 0.0625, -1, -1}));
+}
+
 // --- points ---
 
 TEST_F(SnapRunTest, PointsWithinTheToleranceOnlyCarryTheObjectsIds) {
