@@ -468,14 +468,6 @@ HRESULT ZKRGraphic::TransformGeometries(const Trelmar::Transformation2D* transfo
 
 // --- queries, built with the query operations ---
 
-HRESULT ZKRGraphic::Draw(IZKRCanvas*) {
-    return E_NOTIMPL;
-}
-
-HRESULT ZKRGraphic::DrawEx(IZKRCanvas*, LONG) {
-    return E_NOTIMPL;
-}
-
 HRESULT ZKRGraphic::QueryBoundsEstimateEx(zoltZKRBoundEstimate, Trelmar::Transformation2D*,
                                           Trelmar::DRect*) {
     return E_NOTIMPL;

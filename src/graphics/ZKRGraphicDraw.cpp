@@ -24,14 +24,16 @@ namespace ZKR {
 namespace {
 
 constexpr LONG c_ModeNoGroup = 0x1;
-constexpr LONG c_ModePlain = 0x2;        // no group, material or halo pass
-constexpr LONG c_ModeHaloOnly = 0x4;     // no group, shadow, nor plain pass after a halo
+constexpr LONG c_ModePlain = 0x2;     // no group, material or halo pass
+constexpr LONG c_ModeHaloOnly = 0x4;  // no group, shadow, nor plain pass after a halo
 constexpr LONG c_ModeNoMaterial = 0x400;
 constexpr LONG c_ClipKind = 4;
 constexpr LONG c_ShadowStateFlags = 64;  // the map transformation
 
 // The opacity product at which a group would draw nothing visible.
-bool Invisible(double transparency) { return transparency * 65535.0 >= 65534.5; }
+bool Invisible(double transparency) {
+    return transparency * 65535.0 >= 65534.5;
+}
 
 // The rectangle grown on each side by (factor - 1)/2 of its extent plus
 // value; empty when it comes out inverted.
@@ -76,7 +78,9 @@ private:
 
 }  // namespace
 
-bool ZKRGraphic::HaloShown() const { return m_ipHaloColor && m_haloSize > 0; }
+bool ZKRGraphic::HaloShown() const {
+    return m_ipHaloColor && m_haloSize > 0;
+}
 
 bool ZKRGraphic::ShadowShown() const {
     return m_ipShadowColor && (m_shadowOffsetX != 0 || m_shadowOffsetY != 0);
@@ -194,8 +198,7 @@ HRESULT ZKRGraphic::Draw(IZKRCanvas* canvas) {
             canvas->OffsetMapTransformation(m_shadowOffsetX, m_shadowOffsetY);
             CanvasBracketGuard colour(canvas);
             HRESULT hr = S_OK;
-            if (colour.Open(
-                    canvas->Call99(nullptr, m_ipShadowColor.Get(), colour.CookieSlot()))) {
+            if (colour.Open(canvas->Call99(nullptr, m_ipShadowColor.Get(), colour.CookieSlot()))) {
                 // The shadow carries the halo's shape whatever the mode.
                 hr = HaloShown() ? DrawInHalo(canvas) : DrawPrimitives(canvas, 0);
             }
@@ -279,8 +282,8 @@ HRESULT ZKRGraphic::DrawPrimitives(IZKRCanvas* canvas, LONG maxCachedImageSize) 
                     multilayer->SetHaloPass(0);
                 } else if (simpleHalo) {
                     multilayer->SetHaloPass(3);
-                    DrawSymbolPrimitive(entry, -1, canvas, maxCachedImageSize, &result,
-                                        &lastSymbol, overrideFlag);
+                    DrawSymbolPrimitive(entry, -1, canvas, maxCachedImageSize, &result, &lastSymbol,
+                                        overrideFlag);
                     multilayer->SetHaloPass(0);
                 }
                 drawn.emplace(key, std::make_pair(entry.geometry, entry.symbol));
@@ -321,9 +324,8 @@ HRESULT ZKRGraphic::DrawPrimitives(IZKRCanvas* canvas, LONG maxCachedImageSize) 
 }
 
 void ZKRGraphic::DrawSymbolPrimitive(const Primitive& primitive, LONG symbolLayer,
-                                     IZKRCanvas* canvas, LONG maxCachedImageSize,
-                                     HRESULT* result, ComPtr<IZKRSymbol>* lastSymbol,
-                                     SHORT overrideFlag) {
+                                     IZKRCanvas* canvas, LONG maxCachedImageSize, HRESULT* result,
+                                     ComPtr<IZKRSymbol>* lastSymbol, SHORT overrideFlag) {
     IZKRSymbol* symbol = primitive.symbol.Get();
     if (overrideFlag == 0 && symbol != lastSymbol->Get() &&
         !IsSameObject(symbol, lastSymbol->Get())) {
@@ -341,7 +343,8 @@ void ZKRGraphic::DrawSymbolPrimitive(const Primitive& primitive, LONG symbolLaye
         ComPtr<IUnknown> replacement;
         canvas->get_OverrideSymbol(replacement.Put());
         if (const ComPtr<IZKRSymbol> overrideSymbol = QueryAs<IZKRSymbol>(replacement.Get()))
-            *result = overrideSymbol->DrawZKRGeometry(canvas, primitive.geometry.Get(), symbolLayer);
+            *result =
+                overrideSymbol->DrawZKRGeometry(canvas, primitive.geometry.Get(), symbolLayer);
         return;
     }
     *result = symbol->DrawZKRGeometry(canvas, primitive.geometry.Get(), symbolLayer);

@@ -15,10 +15,9 @@
 
 namespace ZKRTest {
 
-class TestMultilayerMarker final
-    : public zolt::Implements<TestMultilayerMarker, MarkerSlots,
-                              Ostrivel::ICPPZKRMultilayerMarkerSymbol>,
-      public GraphicDouble {
+class TestMultilayerMarker final : public zolt::Implements<TestMultilayerMarker, MarkerSlots,
+                                                           Ostrivel::ICPPZKRMultilayerMarkerSymbol>,
+                                   public GraphicDouble {
 public:
     ZOLT_CLASS_IDENTITY(TestMultilayerMarker)
 
