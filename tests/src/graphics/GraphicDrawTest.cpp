@@ -382,6 +382,17 @@ TEST_F(GraphicDrawTest, FailedOpeningsCloseNothingTheyDidNotOpen) {
     }
 }
 
+TEST_F(GraphicDrawTest, CanceledGroupClosesTheClipAndDrawsNothing) {
+    AddSquare(Sym(), 0);
+    G()->put_Transparency(0.5);
+    canvas->FailCall("BeginTransparencyGroup", 1, ZKR_E_CANCELED);
+    EXPECT_EQ(G()->Draw(canvas.Get()), ZKR_E_CANCELED);
+    EXPECT_THAT(canvas->CallsOf(
+                    {"BeginClip", "BeginTransparencyGroup", "S.DrawZKRGeometry", "RestoreState"}),
+                ElementsAre("BeginClip(4)", "BeginTransparencyGroup(0.5, 1) -> ZKR_E_CANCELED",
+                            "RestoreState(1)"));
+}
+
 TEST_F(GraphicDrawTest, MaterialIsResetOnlyAfterASuccessfulSetup) {
     AddSquare(Sym(), 0);
     const ComPtr<TestMaterial> material = TestMaterial::Create("M", log);
