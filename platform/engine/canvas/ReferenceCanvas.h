@@ -339,6 +339,7 @@ public:
     HRESULT EndMarkerAsFill() override;
     HRESULT DisableMarkerAsFill() override;
     HRESULT LastMarkerAsFill() override;
+    HRESULT AvoidDuplicateClipPath() override;
 
 private:
     struct Snapshot {
