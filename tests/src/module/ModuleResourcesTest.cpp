@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
 
 #include "com/Resource.h"
 #include "engine/persist/MemoryStream.h"
@@ -17,7 +18,10 @@ class ModuleResourcesTest : public zolt::test::ModuleTest {};
 TEST_F(ModuleResourcesTest, LinkIconsDecodeToSixteenBySixteen) {
     const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     const void* seen = nullptr;
-    for (WORD id : {WORD(205), WORD(245)}) {
+    // Painted pixels: three 4 x 4 squares; two 12-pixel brackets with two
+    // 2-pixel serifs each and three 2 x 2 dots.
+    const std::pair<WORD, size_t> icons[] = {{205, 3 * 16}, {245, 2 * (12 + 4) + 3 * 4}};
+    for (const auto& [id, painted] : icons) {
         SCOPED_TRACE(id);
         HRSRC found = FindResourceW(zolt::ResourceModule(), MAKEINTRESOURCEW(id), u"PNG");
         ASSERT_NE(found, nullptr);
@@ -37,6 +41,16 @@ TEST_F(ModuleResourcesTest, LinkIconsDecodeToSixteenBySixteen) {
         ASSERT_EQ(image->QuerySize(&w, &h), S_OK);
         EXPECT_EQ(w, 16.0);
         EXPECT_EQ(h, 16.0);
+        ComPtr<IZKRImageBuffer> buffer;
+        ASSERT_EQ(image->GetBuffer(0, buffer.Put()), S_OK);
+        BYTE* pixels = nullptr;
+        ULONGLONG count = 0;
+        ASSERT_EQ(buffer->QueryData(&pixels, &count), S_OK);
+        ASSERT_EQ(count, 16u * 16u * 4u);
+        size_t seen = 0;
+        for (ULONGLONG p = 0; p < count; p += 4)
+            seen += (pixels[p] | pixels[p + 1] | pixels[p + 2] | pixels[p + 3]) != 0;
+        EXPECT_EQ(seen, painted);
     }
 }
 
