@@ -225,6 +225,23 @@ TEST_F(TextHighlightsTest, ARunOverALineBreakGivesOneShapePerLine) {
     EXPECT_EQ(PointCount(highlights.Shape(0)), 5);
 }
 
+TEST_F(TextHighlightsTest, CellsOfTheCanvasLayout) {
+    // Laid out in a 100 x 100 box at size 10: cells 6 wide, the first line
+    // from y 90 to 100, the second one pitch (10) below; the break has no
+    // line and no cell, the space has one.
+    const auto a = Symbol();
+    Text(u"a b\ncd", {{0, a.Get()}});
+    ComPtr<IZKRFormattedText> text;
+    painter->get_FormattedText(text.Put());
+    ASSERT_EQ(canvas->SetTextInBox(text.Get(), 100, 100, 0), S_OK);
+    hasText = true;
+    TextHighlights highlights(P());
+    ASSERT_EQ(Setup(highlights, point.Get()), S_OK);
+    ASSERT_EQ(highlights.Count(), 2u);
+    EXPECT_RECT(Bounds(highlights.Shape(0)), 0, 90, 18, 100);
+    EXPECT_RECT(Bounds(highlights.Shape(1)), 0, 80, 12, 90);
+}
+
 TEST_F(TextHighlightsTest, BreaksDoNotStartAShape) {
     const auto a = Symbol();
     for (const char16_t* text : {u"ab\ncd", u"ab\r\ncd"}) {
