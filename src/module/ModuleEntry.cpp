@@ -4,6 +4,7 @@
 #include "com/ComPtr.h"
 #include "com/Instance.h"
 #include "module/ObjectTable.h"
+#include "module/resources/ModuleResources.h"
 #include "qoncore/Locale.h"
 
 namespace zolt {
@@ -18,6 +19,11 @@ BOOL DllMain(HINSTANCE instance, DWORD reason, void* /*reserved*/) {
         case DLL_PROCESS_ATTACH: {
             DisableThreadLibraryCalls(instance);
             g_module = instance;
+            {
+                size_t count = 0;
+                const ModuleResource* resources = ModuleResources(&count);
+                RegisterModuleResources(instance, resources, count);
+            }
             HINSTANCE localized = ZOLTLocale::LoadLocalizedRes(instance);
             g_resourceModule = localized != nullptr ? localized : instance;
             RegisterClassProvider(&ModuleGetClassObject);
@@ -25,6 +31,7 @@ BOOL DllMain(HINSTANCE instance, DWORD reason, void* /*reserved*/) {
         }
         case DLL_PROCESS_DETACH:
             UnregisterClassProvider(&ModuleGetClassObject);
+            UnregisterModuleResources(g_module);
             if (g_resourceModule != g_module)
                 FreeLibrary(g_resourceModule);
             g_resourceModule = g_module;
