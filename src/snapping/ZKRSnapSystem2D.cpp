@@ -7,24 +7,12 @@
 #include <utility>
 
 #include "qoncore/Stream.h"
+#include "snapping/CreateByClassId.h"
 #include "snapping/SnapCheck.h"
 
 namespace ZKR {
 
 namespace {
-
-constexpr DWORD c_CreationContext = 0x17;
-
-// An object of the system made by class identifier, asked for IUnknown and
-// then for `Itf`; null when either step fails.
-template <class Itf>
-ComPtr<Itf> CreateByClassId(REFCLSID clsid) {
-    ComPtr<IUnknown> unknown;
-    if (FAILED(QonCreateInstance(clsid, nullptr, c_CreationContext, iid_of<IUnknown>(),
-                                 unknown.PutVoid())))
-        return nullptr;
-    return QueryAs<Itf>(unknown.Get());
-}
 
 // Makes room for one more element so that the following push_back cannot
 // throw; doubles the capacity so that adding stays linear.

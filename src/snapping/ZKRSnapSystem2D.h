@@ -17,6 +17,7 @@
 #include "engine/canvas/IZKRCanvas.h"
 #include "engine/persist/ZKRFTMarshaller.h"
 #include "host/CancelTracker.h"
+#include "host/HostCurveInterfaces.h"
 #include "ostrivel/ClassIds.h"
 #include "ostrivel/ICPPZKRSnapSystem2D.h"
 #include "ostrivel/IZKRSnapIntersectionData.h"
@@ -45,6 +46,14 @@ public:
     // scale's state: S_FALSE (reported, request unchanged) without a state
     // or a valid current request.
     HRESULT UpdateCurrentRequest();
+
+    // Curve snapping of one path object of the run: hit tests for end,
+    // vertex, midpoint and edge hits on the path as a host geometry in page
+    // units, and tangents from the tangent points.
+    HRESULT SnapToCurve(IZKRPath* path, bool inMapUnits);
+    // Pushes the points where lines from the transformed tangent points
+    // touch the segments of `geometryInPage` within the page tolerance.
+    HRESULT SnapToTangentsClassicInPage(IGeometry* geometryInPage);
 
     // The object store, for the gathering and run routines.
     SnapObjectMap& SnapObjects() { return m_SnapObjectMap; }
@@ -193,6 +202,12 @@ private:
     Trelmar::Transformation2D m_EditTransformInverse;
     Trelmar::Transformation2D m_WorldWrapMatrix;
     double m_MapScale = 0.0;
+    // Host work objects of curve snapping, made on first use and kept.
+    ComPtr<IHostPoint> m_ipQueryPoint;
+    ComPtr<IHostPoint> m_ipHitPoint;
+    ComPtr<IHostCurveOps> m_ipTangentGeometry;
+    ComPtr<IHostPoint> m_ipFromPoint;
+    ComPtr<IHostPoint> m_ipTangentPoint;
 };
 
 }  // namespace ZKR
