@@ -80,8 +80,6 @@ public:
     HRESULT SnapToGridNode(SnapSystemState& state, ZKRSnapRequest* request,
                            const ZKRSnapObject& grid, const Trelmar::DPoint* nodePage,
                            int64_t id2Base);
-    // Curve snapping of a curved path object; not available yet: S_FALSE.
-    HRESULT SnapToCurve(IZKRPath* path, bool pathInMapUnits);
     // The run's own push forms: a grid candidate (id1 -1) and an axis-line
     // foot point (type as given, id1 -1, no z).
     HRESULT PushCandidate(Trelmar::DPoint point, double z, SHORT hasZ, zoltZKRSnapType type,

@@ -372,10 +372,6 @@ HRESULT ZKRSnapSystem2D::SnapLineToConstraint(ZKRSnapRequest* request,
     return pushWithin(crossing) ? S_OK : S_FALSE;
 }
 
-HRESULT ZKRSnapSystem2D::SnapToCurve(IZKRPath*, bool) {
-    return S_FALSE;
-}
-
 // --- pushes ---
 
 ZKRSnapResult* ZKRSnapSystem2D::CurrentResultForPush() {

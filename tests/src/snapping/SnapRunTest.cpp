@@ -590,8 +590,15 @@ TEST_F(SnapRunTest, CurvedPathObjectsGoToCurveSnappingNotToThePath) {
     ASSERT_EQ(Internal2()->AddSnapGeometry(nullptr, Geo(Arch(0, 0)).Get()), S_OK);
     ASSERT_EQ(Bucket().size(), 2u);
     EXPECT_EQ(Snap()->Snap(), S_OK);
-    // Had the path snapped the curve object itself, its start (0, 0) would be a candidate.
-    EXPECT_THAT(Candidates(), IsEmpty());
+    // Curve snapping finds the arch's end (0, 0) as one end candidate (type 0x02);
+    // the path's own snapping would have pushed it as a vertex (0x01).
+    {
+        const std::vector<Found> found = Candidates();
+        ASSERT_EQ(found.size(), 1u);
+        EXPECT_EQ(found[0].type, 0x02u);
+        EXPECT_DOUBLE_EQ(found[0].x, 0.0);
+        EXPECT_DOUBLE_EQ(found[0].y, 0.0);
+    }
 
     // Flattened, a constrained arch crosses the line x = 5 near its top (5, 7.5).
     ZKRSnapRequest* request = nullptr;
