@@ -41,7 +41,7 @@ public:
     HRESULT CreateFormattedText(IZKRFormattedText** text) override {
         return ZKR::CreateFormattedText(text);
     }
-    HRESULT Reserved4() override { return E_NOTIMPL; }
+    HRESULT CreateObject4(IZKRObject4** color) override { return CreatePointColor(color); }
     HRESULT Reserved11() override { return E_NOTIMPL; }
     HRESULT Reserved12() override { return E_NOTIMPL; }
     HRESULT Reserved13() override { return E_NOTIMPL; }

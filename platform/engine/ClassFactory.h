@@ -17,8 +17,9 @@ struct IZKRClassFactory : IUnknown {
     // A new opaque black colour of `kind` (RGB, CMYK, HSV, the hue model or
     // Lab) in the kind's default space.
     virtual HRESULT CreateColorOfKind(zoltZKRColorSpaceType kind, IZKRColor** color) = 0;  // 3
-    // Kept for the colour object of point colours.
-    virtual HRESULT Reserved4() = 0;  // 4
+    // A new point colour (engine/color/ModelColors.h: PointColor), also
+    // answering IZKRColor; its value starts at 0.
+    virtual HRESULT CreateObject4(IZKRObject4** color) = 0;  // 4
     // A new empty image (engine/raster/IZKRImage.h), filled by its user.
     virtual HRESULT CreateImageLoader(IZKRImage** image) = 0;  // 5
     // A new HSV colour (type 3), offering IZKRHSVColor.

@@ -1,6 +1,7 @@
 // Typed little-endian stream reads and writes, object save and load.
 #pragma once
 
+#include <cstdint>
 #include <type_traits>
 
 #include "com/OleAuto.h"
@@ -40,6 +41,16 @@ HRESULT QonStreamReadExact(IStream* stream, T* value) {
     if (FAILED(hr))
         return hr;
     return read == sizeof(T) ? S_OK : E_FAIL;
+}
+
+// A flag byte: any non-zero byte reads as 1. A short read is E_FAIL and
+// leaves the flag as it was.
+inline HRESULT QonStreamReadFlag(IStream* stream, uint8_t* flag) {
+    uint8_t byte = 0;
+    const HRESULT hr = QonStreamReadExact(stream, &byte);
+    if (SUCCEEDED(hr))
+        *flag = byte != 0 ? 1 : 0;
+    return hr;
 }
 
 // BSTR: u32 character count (0xFFFFFFFF for a null BSTR), then the UTF-16

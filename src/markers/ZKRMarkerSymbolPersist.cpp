@@ -18,15 +18,6 @@ constexpr int16_t c_Version = 3;
 constexpr int16_t c_SaveCanvasStateVersion = 2;
 constexpr int16_t c_ComplexHaloVersion = 3;
 
-// A flag byte: any non-zero value is set. A short read fails.
-HRESULT ReadFlag(IStream* stream, uint8_t* flag) {
-    uint8_t byte = 0;
-    const HRESULT hr = Qon::QonStreamReadExact(stream, &byte);
-    if (SUCCEEDED(hr))
-        *flag = byte != 0 ? 1 : 0;
-    return hr;
-}
-
 }  // namespace
 
 HRESULT ZKRMarkerSymbol::GetClassID(CLSID* pClassID) {
@@ -95,11 +86,11 @@ HRESULT ZKRMarkerSymbol::Load(IStream* piStream) {
         m_ipHaloColor = nullptr;
         hr = Qon::LoadObjectAs<IZKRColor>(piStream, m_ipHaloColor.Put());
         if (SUCCEEDED(hr))
-            hr = ReadFlag(piStream, &m_bColorLock);
+            hr = Qon::QonStreamReadFlag(piStream, &m_bColorLock);
         if (SUCCEEDED(hr) && version >= c_SaveCanvasStateVersion)
-            hr = ReadFlag(piStream, &m_bSaveCanvasState);
+            hr = Qon::QonStreamReadFlag(piStream, &m_bSaveCanvasState);
         if (SUCCEEDED(hr) && version >= c_ComplexHaloVersion)
-            hr = ReadFlag(piStream, &m_bComplexHalo);
+            hr = Qon::QonStreamReadFlag(piStream, &m_bComplexHalo);
         return FAILED(hr) ? hr : S_OK;
     });
 }

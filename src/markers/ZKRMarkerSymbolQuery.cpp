@@ -9,6 +9,7 @@
 #include "core/nesting/NestingGuard.h"
 #include "core/symbol/SymbolSupport.h"
 #include "markers/MarkerHaloOutline.h"
+#include "markers/MarkerSnapPoint.h"
 #include "markers/ZKRMarkerSymbol.h"
 
 namespace ZKR {
@@ -85,21 +86,8 @@ HRESULT ZKRMarkerSymbol::VisualSnapPointImpl(IZKRSnapSystem2D* snapSystem, Trelm
     ZOLT_CHECK_POINTER(pbSnapped);
     if (!IsMarkerVisible())
         return S_FALSE;
-    // A marker drawn on its point adds nothing the geometry does not offer.
-    if (m_offsetX == 0.0 && m_offsetY == 0.0 && m_shearX == 0.0 && m_shearY == 0.0)
-        return S_FALSE;
-    Trelmar::DPoint snapPoint{at->x + m_offsetX, at->y + m_offsetY};
-    if (transform)
-        snapPoint = transform->Apply(snapPoint);
-    const ComPtr<IZKRSnapSystem2DInternal2> internal =
-        QueryAs<IZKRSnapSystem2DInternal2>(snapSystem);
-    if (!internal)
-        return E_NOINTERFACE;
-    const HRESULT hr = internal->AddPoint(&snapPoint, pointValue, hasPointValue);
-    if (FAILED(hr))
-        return hr;
-    *pbSnapped = VARIANT_TRUE;
-    return S_OK;
+    return AddMarkerSnapPoint(snapSystem, *at, {m_offsetX, m_offsetY, m_shearX, m_shearY},
+                              transform, pointValue, hasPointValue, pbSnapped);
 }
 
 HRESULT ZKRMarkerSymbol::WriteContentOutline(IZKRMultiPath* target, IZKRCanvas* canvas,

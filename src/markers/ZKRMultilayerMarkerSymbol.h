@@ -80,6 +80,11 @@ public:
     HRESULT Duplicate(IZKRSymbol** ppiSymbol) override;
 
     // --- IZKRBasicMarkerSymbol ---
+    // A multipoint drawn through the layers' cached images, stamped at the
+    // points' device positions; with all layers asked for, each point's
+    // attribute picks its layer and an optional tint.
+    HRESULT CachedDrawZKRGeometry(IZKRCanvas* canvas, IZKRGeometry* geometry, LONG cacheOption,
+                                  LONG layer) override;
     HRESULT ApplyMarkerOptions(zoltZKRMarkerOpts options) override;
     HRESULT QueryBoundsEstimateEx(zoltZKRBoundEstimate estimate,
                                   const Trelmar::Transformation2D* transform, Trelmar::DRect* pRect,
@@ -204,6 +209,12 @@ public:
     ZKRMarkerSymbolCollection& ClippingLayers() { return m_clippingLayers; }
 
 private:
+    HRESULT CachedDrawImpl(IZKRCanvas* canvas, IZKRGeometry* geometry, LONG cacheOption,
+                           LONG layer);
+    // The two roads of CachedDrawZKRGeometry once the cache was asked for.
+    HRESULT DrawPointsUncached(IZKRCanvas* canvas, IZKRGeometry* geometry, IZKRPointEnum* points,
+                               LONG layer);
+    HRESULT DrawPointsCached(IZKRCanvas* canvas, IZKRPointEnum* points, LONG layer);
     void RenewExportGuid();
     // put_Width / put_Height without a frame: resizes the layers along one axis.
     void ResizeLayersAlong(bool width, double value);

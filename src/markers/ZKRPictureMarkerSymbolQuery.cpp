@@ -15,6 +15,7 @@
 #include "core/geometry/FiguronWrapper.h"
 #include "core/symbol/SymbolSupport.h"
 #include "engine/canvas/IZKRTransformationChain.h"
+#include "markers/MarkerSnapPoint.h"
 #include "markers/ZKRPictureMarkerSymbol.h"
 #include "ostrivel/IZKRSnapSystem2D.h"
 #include "qoncore/Boundary.h"
@@ -353,22 +354,9 @@ HRESULT ZKRPictureMarkerSymbol::VisualSnapPointImpl(IZKRSnapSystem2D* snapSystem
         return S_FALSE;
     ZOLT_CHECK_POINTER(at);
     ZOLT_CHECK_POINTER(pbSnapped);
-    // A marker drawn on its point adds nothing the geometry does not offer.
-    if (m_offsetX == 0.0 && m_offsetY == 0.0 && m_shearX == 0.0 && m_shearY == 0.0)
-        return S_FALSE;
-    Trelmar::DPoint snapPoint{at->x + m_offsetX, at->y + m_offsetY};
-    if (transform)
-        snapPoint = transform->Apply(snapPoint);
-    const ComPtr<IZKRSnapSystem2DInternal2> internal =
-        QueryAs<IZKRSnapSystem2DInternal2>(snapSystem);
-    if (!internal)
-        return E_NOINTERFACE;
     // A marker point carries no z value.
-    const HRESULT hr = internal->AddPoint(&snapPoint, 0.0, VARIANT_FALSE);
-    if (FAILED(hr))
-        return hr;
-    *pbSnapped = VARIANT_TRUE;
-    return S_OK;
+    return AddMarkerSnapPoint(snapSystem, *at, {m_offsetX, m_offsetY, m_shearX, m_shearY},
+                              transform, 0.0, VARIANT_FALSE, pbSnapped);
 }
 
 }  // namespace ZKR

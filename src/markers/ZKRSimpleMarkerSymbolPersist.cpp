@@ -16,15 +16,6 @@ constexpr int16_t c_Version = 2;
 // The first version that stores SaveCanvasState.
 constexpr int16_t c_SaveCanvasStateVersion = 2;
 
-// A flag byte: any non-zero value is set. A short read fails.
-HRESULT ReadFlag(IStream* stream, uint8_t* flag) {
-    uint8_t byte = 0;
-    const HRESULT hr = Qon::QonStreamReadExact(stream, &byte);
-    if (SUCCEEDED(hr))
-        *flag = byte != 0 ? 1 : 0;
-    return hr;
-}
-
 }  // namespace
 
 HRESULT ZKRSimpleMarkerSymbol::GetClassID(CLSID* pClassID) {
@@ -85,9 +76,9 @@ HRESULT ZKRSimpleMarkerSymbol::Load(IStream* pStm) {
         if (FAILED(hr))
             return hr;
         m_type = static_cast<LONG>(type);
-        hr = ReadFlag(pStm, &m_bColorLock);
+        hr = Qon::QonStreamReadFlag(pStm, &m_bColorLock);
         if (SUCCEEDED(hr) && version >= c_SaveCanvasStateVersion)
-            hr = ReadFlag(pStm, &m_bSaveCanvasState);
+            hr = Qon::QonStreamReadFlag(pStm, &m_bSaveCanvasState);
         return FAILED(hr) ? hr : S_OK;
     });
 }

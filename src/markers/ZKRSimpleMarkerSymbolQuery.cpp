@@ -10,6 +10,7 @@
 
 #include "core/geometry/FiguronWrapper.h"
 #include "core/symbol/SymbolSupport.h"
+#include "markers/MarkerSnapPoint.h"
 #include "markers/ZKRSimpleMarkerSymbol.h"
 #include "qoncore/Stream.h"
 #include "symbols/ConvertToFiguronWrapper.h"
@@ -146,23 +147,9 @@ HRESULT ZKRSimpleMarkerSymbol::VisualSnapPointImpl(IZKRSnapSystem2D* snapSystem,
         return ZKR_E_OUTOFRANGE;
     if (!IsMarkerVisible())
         return S_OK;
-    // A marker drawn on its point adds nothing the geometry does not offer.
-    if (m_offsetX == 0.0 && m_offsetY == 0.0 && m_shearX == 0.0 && m_shearY == 0.0)
-        return S_FALSE;
-    // The translation of the shear matrix placed at the displaced point.
-    Trelmar::DPoint snapPoint{at->x + m_offsetX, at->y + m_offsetY};
-    if (transform)
-        snapPoint = transform->Apply(snapPoint);
-    const ComPtr<IZKRSnapSystem2DInternal2> internal =
-        QueryAs<IZKRSnapSystem2DInternal2>(snapSystem);
-    if (!internal)
-        return E_NOINTERFACE;
     // A marker point carries no z value.
-    const HRESULT hr = internal->AddPoint(&snapPoint, 0.0, VARIANT_FALSE);
-    if (FAILED(hr))
-        return hr;
-    *pbSnapped = VARIANT_TRUE;
-    return S_OK;
+    return AddMarkerSnapPoint(snapSystem, *at, {m_offsetX, m_offsetY, m_shearX, m_shearY},
+                              transform, 0.0, VARIANT_FALSE, pbSnapped);
 }
 
 HRESULT ZKRSimpleMarkerSymbol::QueryOutlineAtPoint(IZKRMultiPath* piOutlinePath, IZKRCanvas*,

@@ -19,7 +19,7 @@ public:
     HRESULT CreateColorOfKind(zoltZKRColorSpaceType kind, IZKRColor** color) override {
         return m_engine->CreateColorOfKind(kind, color);
     }
-    HRESULT Reserved4() override { return m_engine->Reserved4(); }
+    HRESULT CreateObject4(IZKRObject4** color) override { return m_engine->CreateObject4(color); }
     HRESULT CreateImageLoader(IZKRImage** image) override {
         return m_engine->CreateImageLoader(image);
     }

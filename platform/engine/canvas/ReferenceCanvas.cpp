@@ -1,6 +1,9 @@
 // The reference canvas: creation, interfaces, transformations and brackets.
 #include "engine/canvas/ReferenceCanvas.h"
 
+#include <cstdio>
+
+#include "engine/color/ColorInterfaces.h"
 #include "engine/geometry/Engine.h"
 
 namespace ZKR {
@@ -530,9 +533,18 @@ HRESULT ReferenceCanvas::SetMaterial(IUnknown* texture, LONG flags, LONG* cookie
 }
 
 HRESULT ReferenceCanvas::Call99(IUnknown* colorObject, IZKRColor* color, LONG* cookie) {
-    return Run("Call99",
-               Args(m_record->Label(colorObject, "object"), m_record->Label(color, "color")),
-               [&] { return OpenCookieBracket("Call99", cookie); });
+    std::string args =
+        Args(m_record->Label(colorObject, "object"), m_record->Label(color, "color"));
+    // A point colour shows the value it carries.
+    ULONG value = 0;
+    if (ComPtr<IZKRObject4> point = QueryAs<IZKRObject4>(colorObject);
+        point && SUCCEEDED(point->Call19(&value))) {
+        char hex[16];
+        std::snprintf(hex, sizeof hex, "0x%08X", static_cast<unsigned>(value));
+        args += ", ";
+        args += hex;
+    }
+    return Run("Call99", args, [&] { return OpenCookieBracket("Call99", cookie); });
 }
 
 HRESULT ReferenceCanvas::get_UseTextScope(VARIANT_BOOL* use) {

@@ -276,6 +276,8 @@ public:
     HRESULT Reserved96() override { return E_NOTIMPL; }
     HRESULT Reserved97() override { return E_NOTIMPL; }
     HRESULT Reserved98() override { return E_NOTIMPL; }
+    // Recorded as "Call99(object, color)", with the value (", 0x80332211")
+    // when the object is a point colour (IZKRObject4).
     HRESULT Call99(IUnknown* colorObject, IZKRColor* color, LONG* cookie) override;
     HRESULT BorrowScratchBuffer(BYTE** buffer, LONG* size, LONG* cookie) override;
     HRESULT ReturnScratchBuffer(LONG cookie) override;

@@ -2,6 +2,7 @@
 
 #include "engine/color/ColorBase.h"
 #include "engine/color/ColorManagement.h"
+#include "engine/color/ModelColors.h"
 #include "engine/color/SpotColor.h"
 
 namespace ZKR {
@@ -32,6 +33,21 @@ HRESULT CreateRGBColor8(BYTE red, BYTE green, BYTE blue, BYTE alpha, IZKRColor**
     data.words = {ColorModel::ToWord(red), ColorModel::ToWord(green), ColorModel::ToWord(blue),
                   ColorModel::ToWord(alpha)};
     return CreateDataColor(data, DefaultSpaceFor(data.model).Get(), color);
+}
+
+HRESULT CreatePointColor(IZKRObject4** color) {
+    if (!color)
+        return E_POINTER;
+    *color = nullptr;
+    ComPtr<PointColor> made = MakeComObject<PointColor>();
+    if (!made)
+        return E_OUTOFMEMORY;
+    ColorData data;
+    data.model = zoltZKRColorSpaceRGB;
+    made->SetData(data);
+    made->SetSpace(DefaultSpaceFor(data.model).Get());
+    *color = static_cast<IZKRObject4*>(made.Detach());
+    return S_OK;
 }
 
 HRESULT CreateCMYKColor8(BYTE cyan, BYTE magenta, BYTE yellow, BYTE black, BYTE alpha,

@@ -14,6 +14,9 @@ HRESULT CreateRGBColor8(BYTE red, BYTE green, BYTE blue, BYTE alpha, IZKRColor**
 HRESULT CreateCMYKColor8(BYTE cyan, BYTE magenta, BYTE yellow, BYTE black, BYTE alpha,
                          IZKRColor** color);
 
+// A new point colour (ModelColors.h: PointColor), opaque black, value 0.
+HRESULT CreatePointColor(IZKRObject4** color);
+
 // A spot colour rendered through a copy of `alternate`, which must be a
 // colour of a plain model (not a spot colour).
 HRESULT CreateSpotColor(BSTR name, USHORT tint, USHORT alpha, IZKRColor* alternate,

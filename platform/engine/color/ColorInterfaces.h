@@ -113,6 +113,33 @@ struct IZKRSpotColor : IZKRColor {
 };
 ZOLT_DECLARE_IID(IZKRSpotColor, "75939A42-DD7B-4A97-A4CA-D401A648F8CC", IZKRColor);
 
+// The engine's point colour: the colour object a marker drawing its points
+// one by one tints a point with. The 32-bit value's bytes, from the lowest,
+// are the point's four colour bytes; the canvas reads it back when the
+// object is handed to IZKRCanvas::Call99.
+struct IZKRObject4 : IUnknown {
+    virtual HRESULT Reserved3() = 0;   // 3
+    virtual HRESULT Reserved4() = 0;   // 4
+    virtual HRESULT Reserved5() = 0;   // 5
+    virtual HRESULT Reserved6() = 0;   // 6
+    virtual HRESULT Reserved7() = 0;   // 7
+    virtual HRESULT Reserved8() = 0;   // 8
+    virtual HRESULT Reserved9() = 0;   // 9
+    virtual HRESULT Reserved10() = 0;  // 10
+    virtual HRESULT Reserved11() = 0;  // 11
+    virtual HRESULT Reserved12() = 0;  // 12
+    virtual HRESULT Reserved13() = 0;  // 13
+    virtual HRESULT Reserved14() = 0;  // 14
+    virtual HRESULT Reserved15() = 0;  // 15
+    virtual HRESULT Reserved16() = 0;  // 16
+    virtual HRESULT Reserved17() = 0;  // 17
+    // Sets the value.
+    virtual HRESULT Call18(ULONG value) = 0;  // 18
+    // The value last set (0 when new).
+    virtual HRESULT Call19(ULONG* value) = 0;  // 19
+};
+ZOLT_DECLARE_IID(IZKRObject4, "06DD9388-0A5F-4C3D-967B-9747CBF50FBE");
+
 struct IZKRColorManagement : IUnknown {
     // The shared space of `type` (RGB, CMYK, HSV, the hue model or Lab).
     virtual HRESULT GetColorSpace(zoltZKRColorSpaceType type, IZKRColorSpace** space) = 0;

@@ -224,6 +224,7 @@ HRESULT DataColor<Derived, M, Itfs...>::GetBgra(BYTE* bgra) const {
 template class DataColor<RgbColor, zoltZKRColorSpaceRGB, IZKRRGBColor>;
 template class DataColor<HsvColor, zoltZKRColorSpaceHSV, IZKRHSVColor, IZKRRGBColor>;
 template class DataColor<HlsColor, zoltZKRColorSpaceHLS, IZKRType4Color, IZKRRGBColor>;
+template class DataColor<PointColor, zoltZKRColorSpaceRGB, IZKRRGBColor, IZKRObject4>;
 template class DataColor<LabColor, zoltZKRColorSpaceLab, IZKRLabColor>;
 template class DataColor<CmykColor, zoltZKRColorSpaceCMYK, IZKRCMYKColor>;
 

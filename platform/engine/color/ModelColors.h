@@ -104,6 +104,51 @@ public:
     HRESULT put_Components(USHORT hue, USHORT lightness, USHORT saturation, USHORT alpha) override;
 };
 
+// The point colour (IZKRObject4): an RGB colour that also keeps the 32-bit
+// value of a tinted point; copies keep the value.
+class PointColor : public DataColor<PointColor, zoltZKRColorSpaceRGB, IZKRRGBColor, IZKRObject4> {
+public:
+    static constexpr CLSID c_Clsid = CLSID_ZKRRGBColor;
+
+    HRESULT get_Value(ULONGLONG* value) override { return GetRgbValue(value); }
+    HRESULT put_Value(ULONGLONG value) override { return PutRgbValue(value); }
+    HRESULT get_Components(BYTE* bgra) override { return GetBgra(bgra); }
+
+    HRESULT Reserved3() override { return E_NOTIMPL; }
+    HRESULT Reserved4() override { return E_NOTIMPL; }
+    HRESULT Reserved5() override { return E_NOTIMPL; }
+    HRESULT Reserved6() override { return E_NOTIMPL; }
+    HRESULT Reserved7() override { return E_NOTIMPL; }
+    HRESULT Reserved8() override { return E_NOTIMPL; }
+    HRESULT Reserved9() override { return E_NOTIMPL; }
+    HRESULT Reserved10() override { return E_NOTIMPL; }
+    HRESULT Reserved11() override { return E_NOTIMPL; }
+    HRESULT Reserved12() override { return E_NOTIMPL; }
+    HRESULT Reserved13() override { return E_NOTIMPL; }
+    HRESULT Reserved14() override { return E_NOTIMPL; }
+    HRESULT Reserved15() override { return E_NOTIMPL; }
+    HRESULT Reserved16() override { return E_NOTIMPL; }
+    HRESULT Reserved17() override { return E_NOTIMPL; }
+    HRESULT Call18(ULONG value) override {
+        m_pointValue = value;
+        return S_OK;
+    }
+    HRESULT Call19(ULONG* value) override {
+        if (!value)
+            return E_POINTER;
+        *value = m_pointValue;
+        return S_OK;
+    }
+
+    HRESULT CopyStateFrom(const PointColor& other) {
+        m_pointValue = other.m_pointValue;
+        return DataColor::CopyStateFrom(other);
+    }
+
+private:
+    ULONG m_pointValue = 0;
+};
+
 class LabColor : public DataColor<LabColor, zoltZKRColorSpaceLab, IZKRLabColor> {
 public:
     static constexpr CLSID c_Clsid = CLSID_ZKRLabColor;

@@ -65,6 +65,8 @@ public:
     }
     // The device position of the map point (0, 0) when the cache was made.
     const Trelmar::DPoint& CacheOrigin() const { return m_origin; }
+    // Releases every cached image; the cache count is 0 afterwards.
+    void ClearCache() noexcept;
 
 private:
     HRESULT CacheLayers(IZKRCanvas* canvas, LONG maxSize);
@@ -73,7 +75,6 @@ private:
     // The layer's off-screen pixels as an image of the drawing canvas.
     HRESULT MakeLayerImage(IZKRCanvas* canvas, IZKRCanvas* cacheCanvas, const PixelRect& rect,
                            ComPtr<IZKRCanvasImage>* image);
-    void ClearCache() noexcept;
 
     std::vector<ComPtr<IZKRCanvasImage>> m_cachedImages;  // null for an empty slot
     std::vector<PixelRect> m_pixelRects;

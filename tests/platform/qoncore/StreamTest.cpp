@@ -169,6 +169,23 @@ TEST(TypedStream, ShortReadReportsTheCountAndKeepsWhatArrived) {
     }
 }
 
+TEST(TypedStream, AFlagByteReadsAsZeroOrOne) {
+    struct Case {
+        Bytes bytes;
+        HRESULT code;
+        uint8_t flag;
+    };
+    const Case cases[] = {
+        {{0x00}, S_OK, 0}, {{0x01}, S_OK, 1}, {{0x7F}, S_OK, 1},
+        {{0xFF}, S_OK, 1}, {{}, E_FAIL, 9},  // a short read keeps the flag
+    };
+    for (const Case& c : cases) {
+        uint8_t flag = 9;
+        EXPECT_EQ(Qon::QonStreamReadFlag(StreamOn(c.bytes).Get(), &flag), c.code);
+        EXPECT_EQ(flag, c.flag);
+    }
+}
+
 TEST(TypedStream, PassesStreamFailuresOn) {
     ComPtr<ProbeStream> failingReads = MakeComObject<ProbeStream>(Le32(7));
     failingReads->readFailure = STG_E_READFAULT;

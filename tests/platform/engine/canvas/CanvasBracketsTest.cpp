@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "CanvasTestSupport.h"
+#include "engine/color/ColorCreation.h"
 
 namespace {
 
@@ -73,6 +74,22 @@ TEST_F(CanvasBrackets, RestoreStateClosesLaterDrawingBrackets) {
     }
     // Closed brackets cannot be closed again.
     EXPECT_EQ(c->RestoreState(halo), E_INVALIDARG);
+}
+
+TEST_F(CanvasBrackets, APointColourShowsItsValueInTheColourLine) {
+    ComPtr<IZKRObject4> point;
+    ASSERT_EQ(ZKR::CreatePointColor(point.Put()), S_OK);
+    point->Call18(0x80332211u);
+    const ComPtr<IZKRColor> color = QueryAs<IZKRColor>(point.Get());
+    canvas->Name(point.Get(), "tint");
+    LONG first = -1, second = -1;
+    ASSERT_EQ(c->Call99(point.Get(), color.Get(), &first), S_OK);
+    ASSERT_EQ(c->Call99(nullptr, nullptr, &second), S_OK);
+    EXPECT_THAT(canvas->CallsOf({"Call99"}),
+                ElementsAre("Call99(tint, tint, 0x80332211)", "Call99(null, null)"));
+    c->RestoreState(second);
+    c->RestoreState(first);
+    EXPECT_THAT(canvas->BracketProblems(), IsEmpty());
 }
 
 TEST_F(CanvasBrackets, ClipCookieClosesTheTransparencyGroupOpenedInside) {

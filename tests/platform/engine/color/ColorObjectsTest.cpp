@@ -224,6 +224,36 @@ TEST(ColorObjectsTest, CloneIsIndependentAndKeepsTheSpace) {
     EXPECT_EQ(a.Get(), b.Get());
 }
 
+TEST(ColorObjectsTest, ThePointColourKeepsItsValueAndIsAColour) {
+    ComPtr<IZKRClassFactory> factory;
+    ASSERT_EQ(ZKR::GetZKRClassFactory(factory.Put()), S_OK);
+    ComPtr<IZKRObject4> point;
+    ASSERT_EQ(factory->CreateObject4(point.Put()), S_OK);
+    ASSERT_NE(point, nullptr);
+    ULONG value = 1;
+    ASSERT_EQ(point->Call19(&value), S_OK);
+    EXPECT_EQ(value, 0u);
+    ASSERT_EQ(point->Call18(0x80332211u), S_OK);
+    ASSERT_EQ(point->Call19(&value), S_OK);
+    EXPECT_EQ(value, 0x80332211u);
+    EXPECT_EQ(point->Call19(nullptr), E_POINTER);
+
+    // An opaque black RGB colour whose copies carry the value too.
+    ComPtr<IZKRColor> color = QueryAs<IZKRColor>(point.Get());
+    ASSERT_NE(color, nullptr);
+    BYTE argb[4] = {};
+    ASSERT_EQ(color->Query8(argb), S_OK);
+    EXPECT_EQ(argb[0], 255);
+    EXPECT_EQ(argb[1] + argb[2] + argb[3], 0);
+    ComPtr<IZKRColor> copy;
+    ASSERT_EQ(color->Clone(copy.Put()), S_OK);
+    ComPtr<IZKRObject4> copied = QueryAs<IZKRObject4>(copy.Get());
+    ASSERT_NE(copied, nullptr);
+    ASSERT_EQ(point->Call18(5), S_OK);
+    ASSERT_EQ(copied->Call19(&value), S_OK);
+    EXPECT_EQ(value, 0x80332211u);
+}
+
 TEST(ColorObjectsTest, EqualityRenderedAndOfContent) {
     ComPtr<IZKRColor> red = Rgb8(255, 0, 0);
     ComPtr<IZKRColor> redHsv = ToType(red.Get(), zoltZKRColorSpaceHSV);
