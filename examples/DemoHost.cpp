@@ -35,6 +35,7 @@
 #include "ostrivel/ColorRamps.h"
 #include "ostrivel/IClassID.h"
 #include "ostrivel/IZKRCharacterMarkerSymbol.h"
+#include "ostrivel/IZKRGraphic.h"
 #include "ostrivel/IZKRMarkerGraphics.h"
 #include "ostrivel/IZKRMarkerSymbol.h"
 #include "ostrivel/IZKRMultilayerMarkerSymbol.h"
@@ -140,6 +141,61 @@ struct Demo {
     // A paint symbol of a yellow fill and a dark dashed stroke, drawn on a
     // polygon and a multipath on the reference canvas, then hit-tested and
     // bounded.
+    void DrawGraphic() {
+        std::printf("drawing a graphic of two primitives with a shadow and a halo:\n");
+        ComPtr<IZKRGraphic> graphic;
+        ComPtr<IZKRPaintSymbol> symbol;
+        ComPtr<IZKRSimpleFillOp> fill;
+        if (FAILED(Make(CLSID_ZKRGraphic, &graphic)) ||
+            FAILED(Make(CLSID_ZKRPaintSymbol, &symbol)) ||
+            FAILED(Make(CLSID_ZKRSimpleFillOp, &fill))) {
+            Check(false, "creating the graphic and its symbol");
+            return;
+        }
+        ComPtr<IZKRPattern> green = Solid(40, 160, 60);
+        ComPtr<IZKRPaintingOpCollection> ops;
+        ComPtr<IZKRPath> left, right;
+        zolt::engine::CreatePath(nullptr, left.Put());
+        zolt::engine::CreatePath(nullptr, right.Put());
+        ComPtr<IZKRColor> shadow, halo;
+        ZKR::CreateRGBColor8(60, 60, 60, 255, shadow.Put());
+        ZKR::CreateRGBColor8(255, 255, 255, 255, halo.Put());
+        const Trelmar::DRect a(0, 0, 20, 20), b(30, 0, 50, 20);
+        const bool built = green && left && right && shadow && halo &&
+                           SUCCEEDED(fill->putref_Pattern(green.Get())) &&
+                           SUCCEEDED(symbol->get_PaintingOpCollection(ops.Put())) &&
+                           SUCCEEDED(ops->Add(fill.Get())) && SUCCEEDED(left->Query74(&a)) &&
+                           SUCCEEDED(right->Query74(&b)) &&
+                           SUCCEEDED(graphic->InsertPrimitive(-1, left.Get(), zoltGeometryPolygon,
+                                                              symbol.Get(), -1)) &&
+                           SUCCEEDED(graphic->InsertPrimitive(-1, right.Get(), zoltGeometryPolygon,
+                                                              symbol.Get(), -1)) &&
+                           SUCCEEDED(graphic->putref_ShadowColor(shadow.Get())) &&
+                           SUCCEEDED(graphic->put_ShadowOffsetX(2)) &&
+                           SUCCEEDED(graphic->put_ShadowOffsetY(-2)) &&
+                           SUCCEEDED(graphic->putref_HaloColor(halo.Get())) &&
+                           SUCCEEDED(graphic->put_HaloSize(1.5));
+        Check(built, "building the graphic");
+        if (!built)
+            return;
+        ComPtr<ZKR::ReferenceCanvas> canvas = ZKR::ReferenceCanvas::Create();
+        if (!canvas) {
+            Check(false, "making the reference canvas");
+            return;
+        }
+        canvas->Name(shadow.Get(), "shadow grey");
+        canvas->Name(halo.Get(), "halo white");
+        const HRESULT hr = graphic->Draw(canvas.Get());
+        Check(hr == S_OK, "drawing the graphic");
+        std::printf("  canvas calls:\n");
+        for (const std::string& call : canvas->Calls())
+            std::printf("    %s\n", call.c_str());
+        // Shadow (with the halo's shape), halo pass and plain pass: three
+        // fills of each square.
+        Check(canvas->CallsOf({"DrawPath"}).size() == 6, "each square is drawn three times");
+        Check(canvas->BracketProblems().empty(), "every canvas bracket is closed");
+    }
+
     void DrawPaintSymbol() {
         std::printf("drawing a paint symbol (fill + dashed stroke):\n");
         ComPtr<IZKRPaintSymbol> symbol;
@@ -1070,6 +1126,7 @@ int main() {
     demo.ConvertTaggedLabel();
     demo.DrawCharacterMarkers();
     demo.DrawMultilayerMarker();
+    demo.DrawGraphic();
 
     {
         ComPtr<IClassFactory> factory;

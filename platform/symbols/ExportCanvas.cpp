@@ -2,6 +2,7 @@
 
 #include "com/ComPtr.h"
 #include "engine/canvas/IZKRDeviceSettings.h"
+#include "engine/export/IZKRExportCanvas.h"
 
 namespace ZKR {
 
@@ -48,6 +49,13 @@ bool IsExportConvertMarkerToPolygon(IZKRCanvas* canvas) {
 
 bool IsInformationCanvas(IZKRCanvas* canvas) {
     return HasDeviceBits(canvas, zoltZKRDeviceInformation);
+}
+
+HRESULT AvoidDuplicateClipPath(IZKRCanvas* canvas) {
+    if (canvas == nullptr)
+        return E_POINTER;
+    const ComPtr<IZKRExportCanvas> exporter = QueryAs<IZKRExportCanvas>(canvas);
+    return exporter ? exporter->AvoidDuplicateClipPath() : S_FALSE;
 }
 
 }  // namespace ZKR

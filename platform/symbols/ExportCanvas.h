@@ -37,4 +37,9 @@ bool IsExportConvertMarkerToPolygon(IZKRCanvas* canvas);
 // A canvas that collects what would be drawn (whether or not it exports).
 bool IsInformationCanvas(IZKRCanvas* canvas);
 
+// Tells an export canvas that the next group repeats the clip path already
+// set, so it writes the path once. S_FALSE on a canvas that does not offer
+// the export interface, E_POINTER for a null canvas.
+HRESULT AvoidDuplicateClipPath(IZKRCanvas* canvas);
+
 }  // namespace ZKR

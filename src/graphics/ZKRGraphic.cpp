@@ -466,15 +466,7 @@ HRESULT ZKRGraphic::TransformGeometries(const Trelmar::Transformation2D* transfo
     return S_OK;
 }
 
-// --- drawing and queries, built with the drawing and query operations ---
-
-HRESULT ZKRGraphic::Draw(IZKRCanvas*) {
-    return E_NOTIMPL;
-}
-
-HRESULT ZKRGraphic::DrawEx(IZKRCanvas*, LONG) {
-    return E_NOTIMPL;
-}
+// --- queries, built with the query operations ---
 
 HRESULT ZKRGraphic::QueryBoundsEstimateEx(zoltZKRBoundEstimate, Trelmar::Transformation2D*,
                                           Trelmar::DRect*) {

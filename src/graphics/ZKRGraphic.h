@@ -131,6 +131,18 @@ public:
     // out.
     Primitive* InsertPrimitiveRecord(LONG index);
 
+    // The halo pre-pass and the plain pass, inside the map-rotation guard.
+    // Stops at ZKR_E_CANCELED, or with E_FAIL when the nesting bound was hit
+    // below; otherwise the last draw call's result.
+    HRESULT DrawPrimitives(IZKRCanvas* canvas, LONG maxCachedImageSize);
+    // Draws the symbol part of one primitive with `symbolLayer`: sets the
+    // canvas up when the symbol differs from `*lastSymbol` (not with the
+    // override flag), then draws through the marker image cache (a positive
+    // size), the canvas's override symbol (the flag) or the symbol itself.
+    void DrawSymbolPrimitive(const Primitive& primitive, LONG symbolLayer, IZKRCanvas* canvas,
+                             LONG maxCachedImageSize, HRESULT* result,
+                             ComPtr<IZKRSymbol>* lastSymbol, SHORT overrideFlag);
+
     const PrimitiveList& Primitives() const { return m_primitives; }
     LONG HaloPrePassMode() const { return m_haloPrePassMode; }
 
@@ -150,6 +162,14 @@ private:
     HRESULT CheckIndex(LONG index, bool countAllowed) const;
     HRESULT CopyInto(ZKRGraphic* copy) const;
     HRESULT LoadFields(IStream* piStream);
+    // The visible part of the primitives' grown bounds; false when it is
+    // empty or degenerate (nothing to draw).
+    bool ClipRectangle(IZKRCanvas* canvas, Trelmar::DRect* clip);
+    // The primitives inside a halo bracket; nothing when the halo cannot be
+    // opened.
+    HRESULT DrawInHalo(IZKRCanvas* canvas);
+    bool HaloShown() const;
+    bool ShadowShown() const;
 
     double m_haloSize = 0.0;
     double m_transparency = 0.0;

@@ -107,10 +107,15 @@ HRESULT ZKRSimpleMarkerSymbol::IntersectTestPointImpl(IFiguronWrapper* piTestPat
         *this, piCanvas, *at + offset, transform, [&](const ZKRChainQueryRecord& record) {
             double canvasTolerance = 0.0;
             piCanvas->get_Tolerance(&canvasTolerance);
-            // The marker's centre is where the canvas now puts the origin.
-            Trelmar::Transformation2D placed;
-            piCanvas->get_Transformation(&placed);
-            const Trelmar::DPoint centre{placed.dx, placed.dy};
+            // The marker's centre is where the canvas now puts the origin:
+            // the placement at the offset point went into the current
+            // transformation or, when the marker does not multiply into the
+            // canvas's main transformations, into its marker transformation.
+            Trelmar::Transformation2D current;
+            piCanvas->get_Transformation(&current);
+            Trelmar::Transformation2D marker;
+            piCanvas->QueryTransformation132(&marker);
+            const Trelmar::DPoint centre = (current * marker).Apply({0.0, 0.0});
             const double radius = size + record.tolerance;
             VARIANT_BOOL answer = VARIANT_FALSE;
             HRESULT hr;

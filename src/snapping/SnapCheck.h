@@ -13,6 +13,10 @@
         }                          \
     } while (0)
 
+// The check text of a call that needs a current request.
+#define ZKR_SNAP_CURRENT_INDEX_TEXT \
+    "m_CurrentSnapRequestIndex >= 0 && m_CurrentSnapRequestIndex < m_SnapRequestArray.size()"
+
 // The report of a snap-system call that needs the state of the current map
 // scale and finds none.
 #define ZKR_SNAP_REPORT_NO_STATE() \

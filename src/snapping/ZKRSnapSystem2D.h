@@ -27,6 +27,8 @@
 
 namespace ZKR {
 
+class ZKRSnapResult;
+
 class ZKRSnapSystem2D : public zolt::Implements<ZKRSnapSystem2D, ZKRFTMarshaller, IZKRSnapSystem2D,
                                                 IZKRSnapSystem2DInternal, IZKRSnapSystem2DInternal2,
                                                 Ostrivel::ICPPZKRSnapSystem2D> {
@@ -46,6 +48,41 @@ public:
 
     // The object store, for the gathering and run routines.
     SnapObjectMap& SnapObjects() { return m_SnapObjectMap; }
+
+    // Stores up to two path objects of one path for the current request: a
+    // straight page path as it is; a curved one as a copy for crossings (when
+    // the request is constrained or asks for 0x20) and as the curve object
+    // (the map path when given) for every other type. S_FALSE (reported,
+    // nothing stored) without a current request or page path; a ClonePath
+    // failure is returned with nothing stored.
+    HRESULT AddSnapObject(IZKRPath* mapPath, IZKRPath* pagePath);
+    // Snaps one object for one request, the current one, already in page
+    // units. Snap does not look at the answer.
+    HRESULT SnapImpl(SnapSystemState& state, ZKRSnapRequest* request, ZKRSnapObject& object);
+    // Crosses the page line through linePoint along lineDirection with the
+    // request's constraint and pushes the crossings within the tolerance
+    // (type 0x20, the given id2). S_OK when one was pushed.
+    HRESULT SnapLineToConstraint(ZKRSnapRequest* request, const Trelmar::DPoint* linePoint,
+                                 const Trelmar::DPoint* lineDirection, double z, SHORT hasZ,
+                                 double toleranceSquared, int64_t id2);
+    // Snaps at one grid node (page units): the node itself (odd id2), else
+    // the nearer foot on its two grid lines (even id2), or the crossings of
+    // those lines with the constraint.
+    HRESULT SnapToGridNode(SnapSystemState& state, ZKRSnapRequest* request,
+                           const ZKRSnapObject& grid, const Trelmar::DPoint* nodePage,
+                           int64_t id2Base);
+    // Curve snapping of a curved path object; not available yet: S_FALSE.
+    HRESULT SnapToCurve(IZKRPath* path, bool pathInMapUnits);
+    // The run's own push forms: a grid candidate (id1 -1) and an axis-line
+    // foot point (type as given, id1 -1, no z).
+    HRESULT PushCandidate(Trelmar::DPoint point, double z, SHORT hasZ, zoltZKRSnapType type,
+                          double distance, int64_t id2);
+    HRESULT PushCandidate(Trelmar::DPoint point, zoltZKRSnapType type, double distance,
+                          int64_t id2);
+
+    // Appends a copy of the object to the bucket of the current map scale,
+    // making the bucket on first use. E_OUTOFMEMORY leaves the store as it was.
+    HRESULT StoreSnapObject(const ZKRSnapObject& object);
 
     // IZKRSnapSystem2D
     HRESULT AddSnapRequest(ZKRSnapRequest* pRequest) override;
@@ -118,8 +155,17 @@ public:
 
 private:
     bool HasCurrentRequest() const;
+    // A fresh object of the given kind for the current request, with the
+    // current ids and the AddedForGeometry flag of the current request type.
+    ZKRSnapObject NewRequestObject(ULONG kind) const;
     // The current request, or null when the index is outside the array.
     ZKRSnapRequest* CurrentRequest() const;
+    // The current request's result for a push: null (reported) when the
+    // index is outside the result array or the result was not made.
+    ZKRSnapResult* CurrentResultForPush();
+    // Whether the cancel tracker asks to stop; without one the run goes on.
+    bool Canceled() const;
+    HRESULT SnapGrid(SnapSystemState& state, ZKRSnapRequest* request, const ZKRSnapObject& grid);
     // Frees every request record and releases every result.
     void ReleaseRequests();
 

@@ -66,10 +66,14 @@ HRESULT SnapSystemDouble::Filter(IZKRGeometry* geometry, double factor, double v
         ZOLT_REPORT("requestType");
         return S_FALSE;
     }
+    // As the snap system: a type is written whenever the pointer is given.
+    *requestType = zoltZKRSnapRequestTypeNone;
     if (!HasState())
         return S_FALSE;
-    if (!geometry)
+    if (!geometry) {
+        ZOLT_REPORT("geometry");
         return S_FALSE;
+    }
     LONG kind = zoltZKRGeometryTypeNull;
     geometry->get_GeometryType(&kind);
     if (m_request.constraintEnabled && kind == zoltZKRGeometryTypeMultiPoint)
@@ -136,8 +140,10 @@ HRESULT SnapSystemDouble::AddSnapGeometry(IZKRGeometry* mapGeometry, IZKRGeometr
         return m_addFailure;
     if (FAILED(m_nextAddFailure))
         return std::exchange(m_nextAddFailure, S_OK);
-    if (!pageGeometry)
-        return E_POINTER;
+    if (!pageGeometry) {
+        ZOLT_REPORT("pageGeometry");
+        return S_FALSE;
+    }
     LONG kind = zoltZKRGeometryTypeNull;
     HRESULT hr = pageGeometry->get_GeometryType(&kind);
     if (FAILED(hr))

@@ -564,9 +564,17 @@ HRESULT ReferenceCanvas::EndTextScope() {
 
 HRESULT ReferenceCanvas::SetCurrentText(std::shared_ptr<ReferenceTextLayout> layout) {
     m_currentText = std::move(layout);
+    m_textTransformationAtLayout = m_transformations.text;
     if (!m_brackets.OpenCount(c_CurrentText))
         m_brackets.Open(c_CurrentText, -1, false, m_record->CurrentCall());
     return S_OK;
+}
+
+Trelmar::Transformation2D ReferenceCanvas::TextMovedSinceLayout() const {
+    const Trelmar::Transformation2D& then = m_textTransformationAtLayout;
+    if (m_transformations.text == then || then.Determinant() == 0.0)
+        return Trelmar::Transformation2D();
+    return m_transformations.text * then.Inverse();
 }
 
 HRESULT ReferenceCanvas::ClearCurrentText() {

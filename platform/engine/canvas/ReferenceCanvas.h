@@ -17,9 +17,9 @@
 // but not applied by the queries, except QueryBounds27, which is given in
 // output-surface coordinates as set. Text calls are recorded and keep the
 // current text; SetCharacterText lays its text out (ReferenceTextLayout.h)
-// and the glyph paths and text drawing come from that layout, unless a test
-// set the paths (SetTextPaths). The canvas is used from one thread at a
-// time.
+// and the glyph paths and text drawing come from that layout, moved by what
+// the text transformation became since it was laid out, unless a test set
+// the paths (SetTextPaths). The canvas is used from one thread at a time.
 #pragma once
 
 #include <map>
@@ -339,6 +339,7 @@ public:
     HRESULT EndMarkerAsFill() override;
     HRESULT DisableMarkerAsFill() override;
     HRESULT LastMarkerAsFill() override;
+    HRESULT AvoidDuplicateClipPath() override;
 
 private:
     struct Snapshot {
@@ -371,6 +372,10 @@ private:
     // The glyph paths of `kind` of the current text, of the glyph selection
     // while a text draw draws.
     HRESULT TextPaths(LONG kind, double x, double y, IZKRTextPathEnum** paths);
+    // What the text transformation became since the current text was laid
+    // out: now * then^-1 (the identity while it is unchanged, and for a text
+    // laid out under a singular one, which has no inverse to follow).
+    Trelmar::Transformation2D TextMovedSinceLayout() const;
     // DrawTextAt's work, outside the record.
     HRESULT DrawLaidOutText(double x, double y, LONG shadow);
     HRESULT GetEngine(ComPtr<IZKREngine>* engine);
@@ -410,6 +415,8 @@ private:
     std::vector<ComPtr<IZKRPath>> m_textPaths;
     bool m_textPathsSet = false;
     std::shared_ptr<ReferenceTextLayout> m_currentText;
+    // The text transformation when the current text was laid out.
+    Trelmar::Transformation2D m_textTransformationAtLayout;
     // The characters [first, last) a text draw draws, displaced by (x, y).
     struct GlyphSelection {
         LONG first = 0;

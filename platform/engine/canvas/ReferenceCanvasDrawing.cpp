@@ -204,7 +204,7 @@ HRESULT ReferenceCanvas::GetTextLinkPathEnum(double x, double y, IZKRTextPathEnu
         std::vector<ComPtr<IZKRPath>> made;
         ComPtr<IZKRPath> underlines;
         if (m_currentText)
-            hr = m_currentText->MakeLinkPaths(engine.Get(), x, y, &made,
+            hr = m_currentText->MakeLinkPaths(engine.Get(), x, y, TextMovedSinceLayout(), &made,
                                               lines ? &underlines : nullptr);
         else if (lines)
             hr = engine->CreatePath(underlines.Put());

@@ -85,4 +85,8 @@ HRESULT ReferenceCanvas::LastMarkerAsFill() {
     return Run("Export.LastMarkerAsFill", {}, [] { return S_OK; });
 }
 
+HRESULT ReferenceCanvas::AvoidDuplicateClipPath() {
+    return Run("Export.AvoidDuplicateClipPath", {}, [] { return S_OK; });
+}
+
 }  // namespace ZKR

@@ -115,7 +115,8 @@ HRESULT ReferenceCanvas::TextPaths(LONG kind, double x, double y, IZKRTextPathEn
     if (FAILED(hr))
         return hr;
     std::vector<ComPtr<IZKRPath>> made;
-    hr = m_currentText->MakePaths(engine.Get(), kind, x, y, first, last, &made);
+    hr = m_currentText->MakePaths(engine.Get(), kind, x, y, first, last, TextMovedSinceLayout(),
+                                  &made);
     if (FAILED(hr))
         return hr;
     return CreateTextPathEnum(std::move(made), paths);

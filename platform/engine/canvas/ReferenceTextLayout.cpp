@@ -657,16 +657,17 @@ HRESULT ReferenceTextLayout::LayOut(const TextSetup& setup,
     return S_OK;
 }
 
-Transformation2D ReferenceTextLayout::Map(const PlacedGlyph& glyph, double x, double y) const {
-    return m_transformation *
+Transformation2D ReferenceTextLayout::Map(const PlacedGlyph& glyph, double x, double y,
+                                          const Transformation2D& moved) const {
+    return moved * m_transformation *
            Transformation2D::Translation(x * glyph.along.x + y * glyph.across.x,
                                          x * glyph.along.y + y * glyph.across.y) *
            glyph.toText;
 }
 
 HRESULT ReferenceTextLayout::GlyphPath(IZKREngine* engine, const PlacedGlyph& glyph, LONG kind,
-                                       double x, double y, double pathValue,
-                                       ComPtr<IZKRPath>* out) const {
+                                       double x, double y, const Transformation2D& moved,
+                                       double pathValue, ComPtr<IZKRPath>* out) const {
     const bool cells = kind == zoltZKRTextPathCoarse || kind == zoltZKRTextPathCells ||
                        kind == zoltZKRTextPathMultipartCells;
     std::vector<GlyphPlacement::Figure> figures;
@@ -687,7 +688,7 @@ HRESULT ReferenceTextLayout::GlyphPath(IZKREngine* engine, const PlacedGlyph& gl
         hr = E_FAIL;
     if (SUCCEEDED(hr))
         hr = p->Call20();
-    const Transformation2D map = Map(glyph, x, y);
+    const Transformation2D map = Map(glyph, x, y, moved);
     const double value = static_cast<double>(glyph.index);
     for (const auto& f : figures)
         if (SUCCEEDED(hr))
@@ -701,7 +702,7 @@ HRESULT ReferenceTextLayout::GlyphPath(IZKREngine* engine, const PlacedGlyph& gl
 }
 
 HRESULT ReferenceTextLayout::MakePaths(IZKREngine* engine, LONG kind, double x, double y,
-                                       LONG first, LONG last,
+                                       LONG first, LONG last, const Transformation2D& moved,
                                        std::vector<ComPtr<IZKRPath>>* out) const {
     if (!engine || !out)
         return E_POINTER;
@@ -715,7 +716,7 @@ HRESULT ReferenceTextLayout::MakePaths(IZKREngine* engine, LONG kind, double x, 
         if (glyph.index < first || glyph.index >= last)
             continue;
         ComPtr<IZKRPath> p;
-        const HRESULT hr = GlyphPath(engine, glyph, kind, x, y, glyph.index, &p);
+        const HRESULT hr = GlyphPath(engine, glyph, kind, x, y, moved, glyph.index, &p);
         if (FAILED(hr))
             return hr;
         if (p)
@@ -725,6 +726,7 @@ HRESULT ReferenceTextLayout::MakePaths(IZKREngine* engine, LONG kind, double x, 
 }
 
 HRESULT ReferenceTextLayout::MakeLinkPaths(IZKREngine* engine, double x, double y,
+                                           const Transformation2D& moved,
                                            std::vector<ComPtr<IZKRPath>>* pieces,
                                            ComPtr<IZKRPath>* lines) const {
     if (!engine || !pieces)
@@ -768,7 +770,7 @@ HRESULT ReferenceTextLayout::MakeLinkPaths(IZKREngine* engine, double x, double 
         if (link < 0)
             continue;
         ComPtr<IZKRPath> p;
-        hr = GlyphPath(engine, glyph, zoltZKRTextPathCells, x, y, link, &p);
+        hr = GlyphPath(engine, glyph, zoltZKRTextPathCells, x, y, moved, link, &p);
         if (FAILED(hr))
             return hr;
         pieces->push_back(std::move(p));
@@ -794,8 +796,8 @@ HRESULT ReferenceTextLayout::MakeLinkPaths(IZKREngine* engine, double x, double 
     for (const Stretch& s : stretches) {
         if (FAILED(hr))
             break;
-        const DPoint start = Map(*s.first, x, y).Apply({0.0, 0.0});
-        const DPoint end = Map(*s.last, x, y).Apply({GlyphMetrics::c_Advance, 0.0});
+        const DPoint start = Map(*s.first, x, y, moved).Apply({0.0, 0.0});
+        const DPoint end = Map(*s.last, x, y, moved).Apply({GlyphMetrics::c_Advance, 0.0});
         const double line = static_cast<double>(s.line);
         hr = made->Call53(start.x, start.y, line);
         if (SUCCEEDED(hr))

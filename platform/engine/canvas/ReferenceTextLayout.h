@@ -7,7 +7,9 @@
 // (2048, 0, 0, 0, -2048, 0). Along an engine path, x is the arc length of
 // its first figure and y runs toward the right of its direction; each glyph
 // is turned to the direction at its origin. The set-up's transformation then
-// maps text space into drawing space, where every path is handed out.
+// maps text space into drawing space. The canvas hands every path out moved
+// by what its text transformation became since the layout, so a text laid
+// out once follows the text transformation from draw to draw.
 #pragma once
 
 #include <memory>
@@ -76,8 +78,10 @@ public:
 
     // The paths of `kind` (zoltZKRTextPathEnumOpts) for the glyphs whose
     // index lies in [first, last), displaced by (x, y) in text space, in
-    // drawing space; made by `engine`.
+    // drawing space and then moved by `moved` (the canvas's text
+    // transformation since the layout); made by `engine`.
     HRESULT MakePaths(IZKREngine* engine, LONG kind, double x, double y, LONG first, LONG last,
+                      const Trelmar::Transformation2D& moved,
                       std::vector<ComPtr<IZKRPath>>* out) const;
 
     // The links of the text: a cell per placed character of each link run
@@ -87,12 +91,15 @@ public:
     // identified by the link's index and valued by the line's. Displaced
     // and mapped as MakePaths.
     HRESULT MakeLinkPaths(IZKREngine* engine, double x, double y,
+                          const Trelmar::Transformation2D& moved,
                           std::vector<ComPtr<IZKRPath>>* pieces, ComPtr<IZKRPath>* lines) const;
 
 private:
-    Trelmar::Transformation2D Map(const PlacedGlyph& glyph, double x, double y) const;
+    Trelmar::Transformation2D Map(const PlacedGlyph& glyph, double x, double y,
+                                  const Trelmar::Transformation2D& moved) const;
     HRESULT GlyphPath(IZKREngine* engine, const PlacedGlyph& glyph, LONG kind, double x, double y,
-                      double pathValue, ComPtr<IZKRPath>* out) const;
+                      const Trelmar::Transformation2D& moved, double pathValue,
+                      ComPtr<IZKRPath>* out) const;
 
     ComPtr<IZKRFormattedText> m_text;
     std::vector<PlacedGlyph> m_glyphs;

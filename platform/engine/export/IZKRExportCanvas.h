@@ -30,5 +30,8 @@ struct IZKRExportCanvas : IUnknown {
     virtual HRESULT DisableMarkerAsFill() = 0;  // 9
     // The last marker of a placement drawn as a fill has been drawn.
     virtual HRESULT LastMarkerAsFill() = 0;  // 10
+    // The next group repeats the clip path that is already set: the export
+    // writes it once.
+    virtual HRESULT AvoidDuplicateClipPath() = 0;  // 11
 };
 ZOLT_DECLARE_IID(IZKRExportCanvas, "1187A519-B7EA-495C-B9B2-96CF548C9A4A");

@@ -72,7 +72,21 @@ public:
     HRESULT Call35(IZKRPath* piece) override { return Call34(piece, nullptr); }
     HRESULT IsPointInside(const Trelmar::DPoint* point, double tolerance, LONG options,
                           VARIANT_BOOL* inside) override;
-    HRESULT VisualSnap(IUnknown*) override { return E_NOTIMPL; }
+    // The path's own snapping, through the snap system's
+    // IZKRSnapSystem2DInternal (E_NOINTERFACE without it). It reads the
+    // current request's SnapTypes, the page tolerance, cursor and
+    // constraint and the cancel tracker, and pushes in page units, through
+    // PushCandidate (z 0, no z), each point whose squared distance to the
+    // cursor is strictly below the squared tolerance, that distance its
+    // rank: 0x02 the first and last point of each figure; 0x04 every vertex;
+    // 0x10 the middle of every segment (a closed figure's closing one
+    // included); 0x08 the one point of the path nearest the cursor; 0x20,
+    // when the constraint is on, every crossing of a segment with the
+    // constraint line (type 1) or circle (type 2). Curves are flattened on a
+    // copy first, within an eighth of the tolerance. The tracker is polled
+    // before each figure: a stop answers ZKR_E_CANCELED, candidates pushed
+    // so far stay. Without a current request: S_FALSE.
+    HRESULT VisualSnap(IUnknown* snapSystem) override;
     HRESULT QueryRectangle(const Trelmar::Transformation2D* transformation,
                            double relativeTolerance, double absoluteTolerance,
                            Trelmar::DRect* rectangle, VARIANT_BOOL* isRectangle) override;

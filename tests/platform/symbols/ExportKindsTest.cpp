@@ -81,3 +81,18 @@ TEST(ExportKindsTest, TheKVWExportIsBit0x1000AloneOrWithTheExportBit) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ExportKindsTest, AvoidDuplicateClipPathReachesOnlyAnExportInterface) {
+    const ComPtr<ZKR::ReferenceCanvas> canvas = ZKR::ReferenceCanvas::Create();
+    EXPECT_EQ(ZKR::AvoidDuplicateClipPath(canvas.Get()), S_OK);
+    EXPECT_EQ(canvas->Calls(), std::vector<std::string>{"Export.AvoidDuplicateClipPath"});
+    canvas->ClearCalls();
+    canvas->OfferExport(false);
+    EXPECT_EQ(ZKR::AvoidDuplicateClipPath(canvas.Get()), S_FALSE);
+    EXPECT_TRUE(canvas->Calls().empty());
+    EXPECT_EQ(ZKR::AvoidDuplicateClipPath(nullptr), E_POINTER);
+}
+
+}  // namespace

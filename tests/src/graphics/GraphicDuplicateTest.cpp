@@ -27,9 +27,9 @@ protected:
         G()->put_BlendingMode(zoltZKRGroupBlendingMode(3));
         G()->put_TextPainterOption(-1);
         graphic->SetHaloPrePass(2);
-        ASSERT_EQ(G()->InsertPrimitive(-1, RectPath({0, 0, 4, 4}).Get(), zoltGeometryPolygon,
-                                       Sym(), 5),
-                  S_OK);
+        ASSERT_EQ(
+            G()->InsertPrimitive(-1, RectPath({0, 0, 4, 4}).Get(), zoltGeometryPolygon, Sym(), 5),
+            S_OK);
         // An envelope held as geometry and text frame.
         ASSERT_EQ(G()->InsertTextPrimitive(-1, HostBox({0, 0, 6, 2}).Get(), zoltGeometryNull,
                                            Painter(), nullptr, zoltGeometryNull, 6),
@@ -103,8 +103,7 @@ TEST_F(GraphicDuplicateTest, CopyIsDeepAndIndependent) {
     const Trelmar::Transformation2D shift = Trelmar::Transformation2D::Translation(100, 0);
     ASSERT_EQ(copy->TransformGeometries(&shift), S_OK);
     EXPECT_EQ(BoundsOf(EntryAt(copy.Get(), 0).geometry.Get()), Trelmar::DRect(100, 0, 104, 4));
-    EXPECT_EQ(BoundsOf(EntryAt(copy.Get(), 1).textGeometry.Get()),
-              Trelmar::DRect(100, 0, 106, 2));
+    EXPECT_EQ(BoundsOf(EntryAt(copy.Get(), 1).textGeometry.Get()), Trelmar::DRect(100, 0, 106, 2));
     EXPECT_EQ(BoundsOf(EntryAt(G(), 0).geometry.Get()), Trelmar::DRect(0, 0, 4, 4));
     EXPECT_EQ(BoundsOf(EntryAt(G(), 1).geometry.Get()), Trelmar::DRect(0, 0, 6, 2));
     EXPECT_EQ(BoundsOf(EntryAt(G(), 1).textGeometry.Get()), Trelmar::DRect(0, 0, 6, 2));
@@ -153,9 +152,9 @@ ComPtr<IZKRSymbol> NestedMarkers(int depth) {
 
 TEST_F(GraphicTest, SymbolNestedPastTheBoundStopsCopyAndSave) {
     const ComPtr<IZKRSymbol> deep = NestedMarkers(ZKR::kMaxNestingDepth + 8);
-    ASSERT_EQ(G()->InsertPrimitive(0, Points({{1, 1}}).Get(), zoltGeometryMultipoint, deep.Get(),
-                                   -1),
-              S_OK);
+    ASSERT_EQ(
+        G()->InsertPrimitive(0, Points({{1, 1}}).Get(), zoltGeometryMultipoint, deep.Get(), -1),
+        S_OK);
     const LONG objects = zolt::ModuleObjectCount();
     ComPtr<IZKRGraphic> copy;
     ExpectReport("nesting depth");

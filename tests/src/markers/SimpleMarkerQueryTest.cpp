@@ -182,6 +182,43 @@ TEST_F(SimpleMarkerQueryTest, ANonZeroOptionAsksWhetherTheTestContainsTheOctagon
     }
 }
 
+TEST_F(SimpleMarkerQueryTest, TheTestedShapeSitsAtTheMarkerPointMovedByTheCentreOffset) {
+    // Size 10, no stroke, chain tolerance 0: a radius of 5 around at + (20, 0),
+    // whether the chain places markers at their location or not.
+    Offset(20, 0);
+    struct Case {
+        SHORT locationWord;
+        Trelmar::DPoint at;
+        Trelmar::DRect square;
+        SHORT option;
+        bool yes;
+    } cases[] = {
+        {-1, {0, 0}, {-6, -6, 6, 6}, 0, false},  // around the marker point
+        {-1, {0, 0}, {14, -6, 26, 6}, 0, true},  // around the centre
+        {-1, {0, 0}, {14, -6, 26, 6}, 1, true},  // and holding the octagon
+        {-1, {0, 0}, {-6, -6, 6, 6}, 1, false},
+        {-1, {100, 0}, {94, -6, 106, 6}, 0, false},
+        {-1, {100, 0}, {114, -6, 126, 6}, 0, true},
+        {-1, {100, 0}, {24, -6, 26, 6}, 0, false},  // near (20, 0), where the point is not
+        {0, {100, 0}, {94, -6, 106, 6}, 0, false},
+        {0, {100, 0}, {114, -6, 126, 6}, 0, true},
+        {0, {100, 0}, {114, -6, 126, 6}, 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.locationWord << " at " << c.at.x << " square from "
+                                        << c.square.xmin << " option " << c.option);
+        canvas->Chain().SetLocationWord(c.locationWord);
+        ComPtr<IFiguronWrapper> test = Square(c.square);
+        PlaceIntersectionTest(test.Get(), 0.0);
+        Trelmar::DPoint at = c.at;
+        SHORT result = 7;
+        EXPECT_EQ(marker->IntersectTestMarker(test.Get(), 0.0, canvas.Get(), &at, nullptr, 0,
+                                              c.option, &result),
+                  c.yes ? S_OK : S_FALSE);
+        EXPECT_EQ(result, c.yes ? VARIANT_TRUE : VARIANT_FALSE);
+    }
+}
+
 TEST_F(SimpleMarkerQueryTest, TheOctagonIsJustWideEnough) {
     // Size 10 and stroke 2 with the chain's tolerance 1: radius 7.
     Stroked(2);

@@ -119,6 +119,23 @@ TEST_F(TextLinksTest, UnderlinesRunAlongTheBaselinePerLineOfEachLink) {
     }
 }
 
+TEST_F(TextLinksTest, PiecesAndUnderlinesFollowTheTextTransformationSetSinceTheLayout) {
+    SetBoxText(true);
+    const Trelmar::Transformation2D moved = Trelmar::Transformation2D::Translation(100, 50);
+    ASSERT_EQ(canvas->MultiplyTextTransformation(&moved, VARIANT_FALSE), S_OK);
+    ComPtr<IZKRTextPathEnum> pieces;
+    ComPtr<IZKRPath> lines;
+    ASSERT_EQ(canvas->GetTextLinkPathEnum(0, 0, pieces.Put(), lines.Put()), S_OK);
+    const std::vector<Cell> cells = ReadCells(pieces.Get());
+    ASSERT_EQ(cells.size(), 4u);
+    ExpectRect(cells[0].bounds, 106, 70, 112, 80);  // "b"
+    ExpectRect(cells[3].bounds, 106, 50, 112, 60);  // "f"
+    const std::vector<Underline> u = ReadUnderlines(lines.Get());
+    ASSERT_EQ(u.size(), 3u);
+    ExpectUnderline(u[0], 106, 72, 112, 72, 0, 0);
+    ExpectUnderline(u[2], 100, 52, 112, 52, 2, 2);
+}
+
 TEST_F(TextLinksTest, TextWithoutLinksGivesNoPiecesAndNoSegments) {
     SetBoxText(false);
     ComPtr<IZKRTextPathEnum> pieces;

@@ -311,4 +311,62 @@ TEST_F(CharacterTextTest, TheShadowFillsEveryOutlineWithTheBrush) {
                 ElementsAre("DrawPath(path, 1)", "DrawPath(path, 1)"));
 }
 
+// A marker lays its glyph out once and moves the text transformation per
+// point: every request and draw takes the text where that move puts it.
+TEST_F(CharacterTextTest, TheLaidOutTextFollowsTheTextTransformation) {
+    ComPtr<ZKR::ReferenceFormattedText> text = Text(u"A");
+    ComPtr<OutlineDraw> draw = MakeComObject<OutlineDraw>();
+    text->SetRange22(0, draw.Get());
+    // Laid out where the text transformation then was: the ink box
+    // (1, -8)-(4, 2) of text space at (100, 0).
+    const Transformation2D then = Transformation2D::Translation(100, 0);
+    ASSERT_EQ(canvas->put_TextTransformation(&then), S_OK);
+    Set(text.Get(), unitLine.Get(), then);
+    struct Case {
+        const char* name;
+        Transformation2D now;
+        DRect outline, cell;
+    } cases[] = {
+        {"unchanged", then, {101, -8, 104, 2}, {100, -8, 106, 2}},
+        {"moved", Transformation2D::Translation(10, 20), {11, 12, 14, 22}, {10, 12, 16, 22}},
+        {"scaled", Transformation2D::Scaling(2, 2), {2, -16, 8, 4}, {0, -16, 12, 4}},
+        // A quarter turn: text-space (x, y) goes to (-y, x).
+        {"turned", Transformation2D(0, -1, 0, 1, 0, 0), {-2, 1, 8, 4}, {-2, 0, 8, 6}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(canvas->put_TextTransformation(&c.now), S_OK);
+        const std::vector<GlyphPath> outline = Paths(0);
+        ASSERT_EQ(outline.size(), 1u);
+        ExpectRect(outline[0].bounds, c.outline.xmin, c.outline.ymin, c.outline.xmax,
+                   c.outline.ymax);
+        ExpectRect(Paths(2)[0].bounds, c.cell.xmin, c.cell.ymin, c.cell.xmax, c.cell.ymax);
+        draw->seen.clear();
+        ASSERT_EQ(canvas->DrawCurrentText(VARIANT_FALSE), S_OK);
+        ASSERT_EQ(draw->seen.size(), 1u);
+        ExpectRect(draw->seen[0], c.outline.xmin, c.outline.ymin, c.outline.xmax, c.outline.ymax);
+    }
+    // A displacement stays in text space, then moves with the text.
+    const Transformation2D now = Transformation2D::Translation(10, 20);
+    ASSERT_EQ(canvas->put_TextTransformation(&now), S_OK);
+    ComPtr<IZKRTextPathEnum> displaced;
+    ASSERT_EQ(canvas->GetTextPathEnum(5, 1, 0, displaced.Put()), S_OK);
+    ExpectRect(ReadAll(displaced.Get())[0].bounds, 16, 13, 19, 23);
+    draw->seen.clear();
+    ASSERT_EQ(canvas->DrawTextAt(5, 1, 0, VARIANT_FALSE), S_OK);
+    ASSERT_EQ(draw->seen.size(), 1u);
+    ExpectRect(draw->seen[0], 16, 13, 19, 23);
+    EXPECT_EQ(text->LayoutCount(), 1) << "followed, not laid out again";
+}
+
+TEST_F(CharacterTextTest, TextLaidOutUnderASingularTextTransformationStaysWhereItWasPlaced) {
+    ComPtr<ZKR::ReferenceFormattedText> text = Text(u"A");
+    const Transformation2D flat = Transformation2D::Scaling(0, 0);
+    ASSERT_EQ(canvas->put_TextTransformation(&flat), S_OK);
+    Set(text.Get(), unitLine.Get());
+    const Transformation2D now = Transformation2D::Translation(10, 20);
+    ASSERT_EQ(canvas->put_TextTransformation(&now), S_OK);
+    ExpectRect(Paths(0)[0].bounds, 1, -8, 4, 2);
+}
+
 }  // namespace

@@ -375,6 +375,22 @@ TEST_F(CharacterDrawTest, AMultipointPreparesTheGlyphOnceAndDrawsItPerPoint) {
                             "MultiplyTextTransformation([1 0 17; 0 1 8], 0)"));
 }
 
+TEST_F(CharacterDrawTest, AMultipointLandsTheInkOfItsOneLayoutAroundEveryPoint) {
+    ComPtr<InkCanvas> ink = MakeComObject<InkCanvas>();
+    ink->SetFlipY(VARIANT_TRUE);
+    MakeA();
+    // The ink of "A" is 0.3 by 1 em of its 0.6 em advance; fitted to the
+    // 10 x 10 frame it spans x - 2 to x + 1 and y - 5 to y + 5.
+    EXPECT_EQ(
+        marker->DrawZKRGeometry(ink.Get(), MakeMultiPoint({{0, 0}, {100, 50}, {-20, 30}}).Get(), 0),
+        S_OK);
+    EXPECT_THAT(ink->inks,
+                ElementsAre(Trelmar::DRect(-2, -5, 1, 5), Trelmar::DRect(98, 45, 101, 55),
+                            Trelmar::DRect(-22, 25, -19, 35)));
+    EXPECT_THAT(ink->CallsOf({"SetCharacterText"}), ::testing::SizeIs(1));
+    EXPECT_THAT(ink->BracketProblems(), IsEmpty());
+}
+
 TEST_F(CharacterDrawTest, AMultipointRefusesLayerOneOnlyWhenVisible) {
     ComPtr<IZKRMultiPoint> points = MakeRow(2);
     EXPECT_EQ(impl->DrawZKRMultiPointImpl(canvas.Get(), points.Get(), 1), S_OK);
