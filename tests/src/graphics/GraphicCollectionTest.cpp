@@ -1,6 +1,7 @@
 // The graphic collection as an object and as a graphic: its class record and
 // interfaces, membership, the element getter, the inert face, and the walks
 // that hand drawing, queries, tests and snapping on to the elements.
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "GraphicCollectionFixture.h"
 #include "core/nesting/NestingGuard.h"
 #include "module/ModuleEntry.h"
+#include "ostrivel/IZKRMultilayerMarkerSymbol.h"
 #include "support/SnapSystemDouble.h"
 
 namespace ZKRTest {
@@ -15,6 +17,7 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
+using ::testing::StartsWith;
 
 TEST_F(GraphicCollectionTest, ClassRecordThirteenMakesCollectionsAndRefusesAnOuterObject) {
     ComPtr<IClassFactory> factory;
@@ -502,6 +505,85 @@ TEST_F(GraphicCollectionTest, DrawingNestedPastTheBoundEndsWithFailureAndClosedB
     EXPECT_EQ(ZKR::NestingGuard::Depth(), 0);
     EXPECT_THAT(canvas->BracketProblems(), IsEmpty());
     EXPECT_FALSE(canvas->Calls().empty());
+}
+
+// --- real graphics on the reference canvas ---
+
+class GraphicCollectionDrawTest : public GraphicCollectionTest {
+protected:
+    void SetUp() override {
+        GraphicCollectionTest::SetUp();
+        canvas->SetVisibleBounds({-100, -100, 100, 100});
+        log->LogTo(canvas.Get());
+    }
+    void TearDown() override {
+        EXPECT_THAT(canvas->BracketProblems(), IsEmpty());
+        log->LogTo(nullptr);
+        GraphicCollectionTest::TearDown();
+    }
+    // A graphic of one square at x0 drawn with `s`, appended to the collection.
+    void AddSquareGraphic(IZKRSymbol* s, double x0) {
+        ComPtr<ZKR::ZKRGraphic> member = NewGraphic();
+        ASSERT_EQ(member->InsertPrimitive(-1, RectPath({x0, 0, x0 + 4, 4}).Get(),
+                                          zoltGeometryPolygon, s, 0),
+                  S_OK);
+        ASSERT_EQ(List()->Add(static_cast<IZKRGraphic*>(member.Get())), S_OK);
+    }
+};
+
+// A multilayer marker whose only layer is a multilayer marker, `depth`
+// levels down.
+ComPtr<IZKRSymbol> NestedMarkers(int depth) {
+    ComPtr<IZKRSymbol> inner;
+    for (int level = 0; level < depth; ++level) {
+        ComPtr<IZKRMultilayerMarkerSymbol> outer;
+        EXPECT_EQ(CreateInstanceAs(CLSID_ZKRMultilayerMarkerSymbol, outer.Put()), S_OK);
+        if (inner) {
+            ComPtr<IZKRMarkerSymbolCollection> layers;
+            EXPECT_EQ(outer->get_Collection(layers.Put()), S_OK);
+            EXPECT_EQ(layers->Add(inner.Get()), S_OK);
+        }
+        inner = QueryAs<IZKRSymbol>(outer.Get());
+    }
+    return inner;
+}
+
+TEST_F(GraphicCollectionDrawTest, MembersDrawInListOrderWithTheirBracketsClosed) {
+    const ComPtr<RecordingSymbol> a = RecordingSymbol::Create("A", log);
+    const ComPtr<RecordingSymbol> b = RecordingSymbol::Create("B", log);
+    AddSquareGraphic(a.Get(), 0);
+    AddEmptySlot();
+    AddSquareGraphic(b.Get(), 10);
+    EXPECT_EQ(C()->Draw(Canvas()), S_OK);
+    EXPECT_THAT(canvas->CallsOf({"A.DrawZKRGeometry", "B.DrawZKRGeometry"}),
+                ElementsAre(StartsWith("A.DrawZKRGeometry(path {0 0 4 4}"),
+                            StartsWith("B.DrawZKRGeometry(path {10 0 14 4}")));
+    // Everything of the first graphic comes before the second.
+    const std::vector<std::string> calls = canvas->Calls();
+    const auto firstB = std::find_if(calls.begin(), calls.end(), [](const std::string& line) {
+        return line.rfind("B.", 0) == 0;
+    });
+    EXPECT_TRUE(std::none_of(firstB, calls.end(),
+                             [](const std::string& line) { return line.rfind("A.", 0) == 0; }));
+}
+
+TEST_F(GraphicCollectionDrawTest, MemberNestedPastTheBoundEndsTheWalkWithFailure) {
+    const ComPtr<RecordingSymbol> a = RecordingSymbol::Create("A", log);
+    const ComPtr<RecordingSymbol> c = RecordingSymbol::Create("C", log);
+    AddSquareGraphic(a.Get(), 0);
+    {
+        ComPtr<ZKR::ZKRGraphic> deep = NewGraphic();
+        ASSERT_EQ(deep->InsertPrimitive(-1, Points({{1, 1}}).Get(), zoltGeometryMultipoint,
+                                        NestedMarkers(ZKR::kMaxNestingDepth + 8).Get(), -1),
+                  S_OK);
+        ASSERT_EQ(List()->Add(static_cast<IZKRGraphic*>(deep.Get())), S_OK);
+    }
+    AddSquareGraphic(c.Get(), 20);
+    ExpectReport("nesting depth");
+    EXPECT_EQ(C()->Draw(Canvas()), E_FAIL);
+    EXPECT_EQ(canvas->CallsOf({"A.DrawZKRGeometry"}).size(), 1u);
+    EXPECT_THAT(canvas->CallsOf({"C.DrawZKRGeometry"}), IsEmpty());
+    EXPECT_EQ(ZKR::NestingGuard::Depth(), 0);
 }
 
 }  // namespace

@@ -48,6 +48,8 @@ HRESULT ScriptedGraphic::Duplicate(IZKRGraphic** copy) {
     duplicate->intersects = intersects;
     duplicate->snapResult = snapResult;
     duplicate->inner = inner;
+    duplicate->snapSymbol = snapSymbol;
+    duplicate->snapGeometry = snapGeometry;
     *copy = duplicate.Detach();
     return S_OK;
 }
@@ -110,7 +112,14 @@ HRESULT ScriptedGraphic::IsIntersecting(IFiguronWrapper*, IZKRCanvas*, SHORT opt
 
 HRESULT ScriptedGraphic::VisualSnap(IZKRSnapSystem2D* snapSystem) {
     lastSnapSystem = snapSystem;
-    return Called("VisualSnap").value_or(snapResult);
+    if (const auto failure = Called("VisualSnap"))
+        return *failure;
+    if (snapSymbol) {
+        const HRESULT hr = snapSymbol->VisualSnap(snapSystem, snapGeometry.Get(), -1);
+        if (FAILED(hr))
+            return hr;
+    }
+    return snapResult;
 }
 
 }  // namespace ZKRTest

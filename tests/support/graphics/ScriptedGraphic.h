@@ -5,7 +5,8 @@
 // made to fail (Fail, by name); Duplicate makes an equal double labelled
 // with a prime. Draw saves and restores the canvas state around its work
 // and, when `inner` is set, draws that graphic inside the bracket, so a
-// test can nest graphics through it. Not persistent.
+// test can nest graphics through it. VisualSnap hands the snap system to
+// `snapSymbol` on `snapGeometry` when they are set. Not persistent.
 #pragma once
 
 #include <optional>
@@ -36,6 +37,8 @@ public:
     HRESULT snapResult = S_FALSE;                // VisualSnap, like a graphic after snapping
     ComPtr<IZKRGraphic> inner;                   // drawn inside Draw's bracket
     IZKRSnapSystem2D* lastSnapSystem = nullptr;  // what VisualSnap was handed
+    ComPtr<IZKRSymbol> snapSymbol;
+    ComPtr<IUnknown> snapGeometry;
 
     HRESULT put_ReferenceScale(double) override { return E_NOTIMPL; }
     HRESULT get_ReferenceScale(double*) override { return E_NOTIMPL; }
