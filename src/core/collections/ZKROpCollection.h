@@ -280,18 +280,24 @@ public:
         return detail::CollectionGuarded([&] { return LoadElements(stream, count); });
     }
 
-    // Writes the whole op-collection block; `clearDirty` goes to every
+    // Writes the inner part of the op-collection block (from the collection
+    // version on), the counterpart of LoadImpl; `clearDirty` goes to every
     // element's save.
-    HRESULT SaveBlock(IStream* stream, BOOL clearDirty) {
+    HRESULT SaveImpl(IStream* stream, BOOL clearDirty) {
         ZOLT_CHECK_POINTER(stream);
         HRESULT hr = Qon::QonStreamWrite(stream, static_cast<SHORT>(1));
-        if (SUCCEEDED(hr))
-            hr = Qon::QonStreamWrite(stream, static_cast<SHORT>(1));
         if (SUCCEEDED(hr))
             hr = Qon::QonStreamWrite(stream, static_cast<uint32_t>(m_elements.size()));
         for (size_t i = 0; SUCCEEDED(hr) && i < m_elements.size(); ++i)
             hr = Qon::SaveObject(stream, m_elements[i].Get(), clearDirty);
         return hr;
+    }
+
+    // Writes the whole op-collection block.
+    HRESULT SaveBlock(IStream* stream, BOOL clearDirty) {
+        ZOLT_CHECK_POINTER(stream);
+        const HRESULT hr = Qon::QonStreamWrite(stream, static_cast<SHORT>(1));
+        return SUCCEEDED(hr) ? SaveImpl(stream, clearDirty) : hr;
     }
 
     // Reads the whole op-collection block: the block version (a newer one is
