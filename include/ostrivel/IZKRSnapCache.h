@@ -16,10 +16,10 @@ struct IZKRSnapSystem2D;
 struct IZKRSymbol;
 
 struct IZKRSnapCacheCollector : IUnknown {
-    virtual HRESULT put_Key(LONG key) = 0;                                              // 3
-    virtual HRESULT get_Key(LONG* key) = 0;                                             // 4
-    virtual HRESULT SetExtent(const Trelmar::DRect* extent) = 0;                        // 5
-    virtual HRESULT GetExtent(Trelmar::DRect* extent) = 0;                              // 6
+    virtual HRESULT put_Key(LONG key) = 0;                                                // 3
+    virtual HRESULT get_Key(LONG* key) = 0;                                               // 4
+    virtual HRESULT SetExtent(const Trelmar::DRect* extent) = 0;                          // 5
+    virtual HRESULT GetExtent(Trelmar::DRect* extent) = 0;                                // 6
     virtual HRESULT Add(LONG id1, int64_t id2, IZKRGraphic* graphic, LONG typeMask) = 0;  // 7
     // The native collector behind the interface, with no reference added.
     virtual HRESULT GetImplementation(void** object) = 0;  // 8
@@ -27,10 +27,10 @@ struct IZKRSnapCacheCollector : IUnknown {
 ZOLT_DECLARE_IID(IZKRSnapCacheCollector, "299CD16A-3467-422B-95E8-43C856F1F662");
 
 struct IZKRSnapCache : IUnknown {
-    virtual HRESULT Add(IZKRSnapCacheCollector* collector) = 0;                          // 3
+    virtual HRESULT Add(IZKRSnapCacheCollector* collector) = 0;                            // 3
     virtual HRESULT IsCovered(LONG key, const Trelmar::DRect* box, SHORT* pbCovered) = 0;  // 4
     virtual HRESULT Query(LONG key, const Trelmar::DRect* box,
-                          IZKRSnapSystem2D* snapSystem) = 0;  // 5
+                          IZKRSnapSystem2D* snapSystem) = 0;      // 5
     virtual HRESULT SetExtent(const Trelmar::DRect* extent) = 0;  // 6
     virtual HRESULT GetExtent(Trelmar::DRect* extent) = 0;        // 7
     virtual HRESULT put_CacheValue(double value) = 0;             // 8

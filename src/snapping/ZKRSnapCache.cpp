@@ -232,8 +232,7 @@ HRESULT ZKRSnapCache::Query(LONG key, const Trelmar::DRect* box, IZKRSnapSystem2
 }
 
 HRESULT ZKRSnapCache::QueryEx(LONG key, const Trelmar::DRect* box, LONG typeMask,
-                              IZKRCanvas* canvas, IZKRSymbol* pathSymbol,
-                              IZKRSymbol* pointSymbol) {
+                              IZKRCanvas* canvas, IZKRSymbol* pathSymbol, IZKRSymbol* pointSymbol) {
     ZOLT_CHECK_POINTER(canvas);
     ZOLT_CHECK_POINTER(box);
     if (std::isnan(box->xmin))
@@ -251,9 +250,9 @@ HRESULT ZKRSnapCache::QueryEx(LONG key, const Trelmar::DRect* box, LONG typeMask
         }
         HRESULT Visit(const SnapCacheGraphic& entry, IZKRGraphic* graphic) override {
             ComPtr<IZKRGraphic> drawn;
-            if (SUCCEEDED(BuildSnapCacheSubstitute(
-                    graphic, typeMask & static_cast<ULONG>(entry.TypeMask), pathSymbol,
-                    pointSymbol, drawn.Put())) &&
+            if (SUCCEEDED(BuildSnapCacheSubstitute(graphic,
+                                                   typeMask & static_cast<ULONG>(entry.TypeMask),
+                                                   pathSymbol, pointSymbol, drawn.Put())) &&
                 drawn)
                 drawn->Draw(canvas);  // what one graphic could not draw is its own affair
             return S_OK;

@@ -74,8 +74,8 @@ HRESULT ZKRSnapCacheCollector::Add(LONG id1, int64_t id2, IZKRGraphic* graphic, 
         return E_FAIL;
     }
     Trelmar::DRect bounds;
-    if (FAILED(graphic->QueryBoundsEstimateEx(zoltZKRBoundEstimatePlainGeometry, nullptr,
-                                              &bounds)) ||
+    if (FAILED(
+            graphic->QueryBoundsEstimateEx(zoltZKRBoundEstimatePlainGeometry, nullptr, &bounds)) ||
         HasNaN(bounds))
         return S_FALSE;
     bounds = {Finite(bounds.xmin), Finite(bounds.ymin), Finite(bounds.xmax), Finite(bounds.ymax)};
