@@ -610,7 +610,7 @@ TEST_F(SnapCacheTest, SubstituteGraphicKeepsGeometriesWithTheSymbolsTheMaskChoos
         loaded->InsertPrimitive(-1, RectPath({0, 0, 1, 1}).Get(), zoltGeometryPath, own.Get(), 3),
         S_OK);
     ASSERT_EQ(
-        loaded->InsertPrimitive(-1, OnePoint(2, 2).Get(), zoltGeometryMultiPoint, own.Get(), 4),
+        loaded->InsertPrimitive(-1, OnePoint(2, 2).Get(), zoltGeometryMultipoint, own.Get(), 4),
         S_OK);
     auto painter = ZKRTest::TestTextPainter::Create("T");
     ASSERT_EQ(loaded->InsertTextPrimitive(-1, RectPath({0, 0, 1, 1}).Get(), zoltGeometryPath,
