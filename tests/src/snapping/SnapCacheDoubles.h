@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "com/ComObject.h"
+#include "host/CancelTracker.h"
 #include "ostrivel/ClassIds.h"
 #include "ostrivel/IZKRGraphic.h"
 

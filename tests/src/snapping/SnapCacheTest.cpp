@@ -112,6 +112,16 @@ std::vector<DRect> UnitBoxes(int count) {
 
 class SnapCacheTest : public zolt::test::ModuleTest {};
 
+TEST_F(SnapCacheTest, BothClassesAnswerTheirInterfaceAndTheMarshaller) {
+    auto collector = NewCollector();
+    auto cache = NewCache();
+    EXPECT_TRUE(QueryAs<IMarshal>(collector.Get()));
+    EXPECT_TRUE(QueryAs<IMarshal>(cache.Get()));
+    EXPECT_FALSE(QueryAs<IZKRSnapCache>(collector.Get()));
+    EXPECT_FALSE(QueryAs<IZKRSnapCacheCollector>(cache.Get()));
+    EXPECT_FALSE(QueryAs<ZKR::ISnapCacheCollectorNative>(cache.Get()));
+}
+
 // --- collector ---
 
 TEST_F(SnapCacheTest, CollectorKeepsKeyAndExtent) {
