@@ -17,6 +17,7 @@
 #include "engine/color/ColorCreation.h"
 #include "engine/geometry/Engine.h"
 #include "graphics/ZKRGraphic.h"
+#include "module/ModuleEntry.h"
 #include "ostrivel/ClassIds.h"
 #include "ostrivel/IZKRSnapCache.h"
 #include "painting/ops/ZKRPaintSymbol.h"
@@ -38,10 +39,14 @@ DRect Square(int i, int j) {
 // The query box meeting `hits` squares.
 DRect QueryBox(int hits) {
     switch (hits) {
-        case 0: return {8.5, 8.5, 9.5, 9.5};
-        case 1: return {1, 1, 2, 2};
-        case 10: return {1, 1, 95, 2};
-        default: return {1, 1, 95, 95};
+        case 0:
+            return {8.5, 8.5, 9.5, 9.5};
+        case 1:
+            return {1, 1, 2, 2};
+        case 10:
+            return {1, 1, 95, 2};
+        default:
+            return {1, 1, 95, 95};
     }
 }
 
@@ -60,6 +65,10 @@ struct Page {
     ComPtr<IZKRSnapSystem2D> snap;
 
     Page() {
+        // The cache loads its graphics by class identifier: the module's
+        // classes must be reachable.
+        const void* inModule = reinterpret_cast<const void*>(&zolt::ModuleGetClassObject);
+        zolt::DllMain(zolt::ModuleFromAddress(inModule), DLL_PROCESS_ATTACH, nullptr);
         ComPtr<IZKRSymbol> symbol;
         CreateInstanceAs(CLSID_ZKRPaintSymbol, symbol.Put());
         ComPtr<IZKRPaintingOpCollection> ops;
