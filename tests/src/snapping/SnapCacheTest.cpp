@@ -504,6 +504,27 @@ TEST_F(SnapCacheTest, QueryStopsAtTheNthValueWhenCancelledOrWhenSnappingFails) {
     EXPECT_EQ(snap->snapped.size(), 5u);
 }
 
+TEST_F(SnapCacheTest, FailedAllocationDuringAWalkEndsItWithEFail) {
+    const DRect extent{0, 0, 10, 10};
+    auto cache = NewCache();
+    ASSERT_EQ(cache->Add(Page(1, extent, UnitBoxes(3)).Get()), S_OK);
+    const DRect box{0, 0, 10, 1};
+    auto snap = MakeComObject<ReplaySnapSystem>();
+    auto canvas = ZKR::ReferenceCanvas::Create();
+    canvas->OfferCancelTracker(false);  // the tracker's own record line would take the failure
+    ComPtr<IZKRSymbol> point = ZKRTest::RecordingSymbol::Create("P");
+    zolt::test::FailAllocation();
+    EXPECT_EQ(cache->Query(1, &box, snap.Get()), E_FAIL);
+    EXPECT_FALSE(zolt::test::DisarmAllocationFailure());
+    EXPECT_TRUE(snap->snapped.empty());
+    zolt::test::FailAllocation();
+    EXPECT_EQ(cache->QueryEx(1, &box, 0x08, canvas.Get(), point.Get(), point.Get()), E_FAIL);
+    EXPECT_FALSE(zolt::test::DisarmAllocationFailure());
+    // Nothing was lost: the next query replays all three.
+    EXPECT_EQ(cache->Query(1, &box, snap.Get()), S_OK);
+    EXPECT_EQ(snap->snapped.size(), 3u);
+}
+
 // --- substitute drawing ---
 
 struct PathSymbol {
