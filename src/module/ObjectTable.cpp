@@ -42,6 +42,8 @@
 #include "painting/ramps/ZKRContinuousColorRamp.h"
 #include "painting/ramps/ZKRFixedColorRamp.h"
 #include "painting/ramps/ZKRRandomHSVColorRamp.h"
+#include "snapping/ZKRSnapCache.h"
+#include "snapping/ZKRSnapCacheCollector.h"
 #include "snapping/ZKRSnapIntersectionData.h"
 #include "snapping/ZKRSnapResult.h"
 #include "snapping/ZKRSnapSystem2D.h"
@@ -105,8 +107,8 @@ const ClassRecord kClassRecords[kModuleClassCount] = {
     {&CLSID_ZKRSnapResult, u"ZKRSnapResult", ThreadingApartment, Aggregation::Accepted, {}, ZOLT_FACTORY(ZKR::ZKRSnapResult)},  // 40
     {&CLSID_ZKRSnapIntersectionData, u"ZKRSnapIntersectionData", ThreadingApartment, Aggregation::Accepted, {}, ZOLT_FACTORY(ZKR::ZKRSnapIntersectionData)},  // 41
     {&CLSID_ZKRSnapTangentData, u"ZKRSnapTangentData", ThreadingApartment, Aggregation::Accepted, {}, ZOLT_FACTORY(ZKR::ZKRSnapTangentData)},  // 42
-    {&CLSID_ZKRSnapCacheCollector, u"ZKRSnapCacheCollector", ThreadingApartment, Aggregation::Accepted, {}, ZOLT_NOT_BUILT},  // 43
-    {&CLSID_ZKRSnapCache, u"ZKRSnapCache", ThreadingApartment, Aggregation::Accepted, {}, ZOLT_NOT_BUILT},  // 44
+    {&CLSID_ZKRSnapCacheCollector, u"ZKRSnapCacheCollector", ThreadingApartment, Aggregation::Accepted, {}, ZOLT_FACTORY(ZKR::ZKRSnapCacheCollector)},  // 43
+    {&CLSID_ZKRSnapCache, u"ZKRSnapCache", ThreadingApartment, Aggregation::Accepted, {}, ZOLT_FACTORY(ZKR::ZKRSnapCache)},  // 44
     {&CLSID_FiguronWrapper, u"FiguronWrapper", ThreadingApartment, Aggregation::AcceptedNotKept, {}, ZOLT_FACTORY(ZKR::FiguronWrapper)},  // 45
 };
 // clang-format on

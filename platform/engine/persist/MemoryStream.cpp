@@ -281,4 +281,12 @@ HRESULT CreateTemporaryStream(IStream** stream) {
     return CreateMemoryStream(stream);
 }
 
+HRESULT CreateTemporaryZKRStream(ULONG, ULONG, ULONG, IStream** stream, BOOL* flag, ULONG* value) {
+    if (flag)
+        *flag = 0;
+    if (value)
+        *value = 0;
+    return CreateTemporaryStream(stream);
+}
+
 }  // namespace ZKR

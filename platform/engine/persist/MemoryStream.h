@@ -14,6 +14,11 @@ constexpr uint64_t c_MaxMemoryStreamSize = 0xFFFFFFFFu;
 // An empty stream positioned at 0.
 HRESULT CreateMemoryStream(IStream** stream);
 HRESULT CreateTemporaryStream(IStream** stream);
+// The engine library's temporary stream: a fresh growable memory stream. The
+// three sizes (initial, threshold, growth) are hints a memory stream does not
+// need; `flag` and `value` receive 0. Both outputs are optional.
+HRESULT CreateTemporaryZKRStream(ULONG initialSize, ULONG threshold, ULONG growth, IStream** stream,
+                                 BOOL* flag, ULONG* value);
 // A stream holding a copy of `size` bytes at `data`, positioned at 0.
 // Null data with a non-zero size: E_POINTER; a size beyond the limit: E_INVALIDARG.
 HRESULT CreateMemoryStreamOnBytes(const void* data, size_t size, IStream** stream);
