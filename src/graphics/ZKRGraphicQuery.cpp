@@ -260,13 +260,14 @@ HRESULT ZKRGraphic::HitTest(Trelmar::DPoint* point, double tolerance, IZKRCanvas
                             SHORT* pbYesNo) {
     ZOLT_CHECK_POINTER(pbYesNo);
     *pbYesNo = VARIANT_FALSE;
-    if (IsEmpty())
-        return S_FALSE;
-    ZOLT_CHECK_POINTER(canvas);
-    ZOLT_CHECK_POINTER(point);
     const NestingGuard nesting;
     if (!nesting)
         return nesting.Failure();
+    const unsigned refusals = NestingGuard::Refusals();
+    if (IsEmpty())
+        return NestingHitBelow(refusals) ? NestingGuard::Failure() : S_FALSE;
+    ZOLT_CHECK_POINTER(canvas);
+    ZOLT_CHECK_POINTER(point);
     HRESULT r = HitTestPrimitives(point, tolerance, canvas, pbYesNo);
     if (FAILED(r) && r != E_NOTIMPL)
         return r;
@@ -337,12 +338,13 @@ HRESULT ZKRGraphic::IsIntersecting(IFiguronWrapper* test, IZKRCanvas* canvas, SH
                                    SHORT* pbYesNo) {
     ZOLT_CHECK_POINTER(pbYesNo);
     *pbYesNo = VARIANT_FALSE;
-    if (IsEmpty())
-        return S_FALSE;
-    ZOLT_CHECK_POINTER(canvas);
     const NestingGuard nesting;
     if (!nesting)
         return nesting.Failure();
+    const unsigned refusals = NestingGuard::Refusals();
+    if (IsEmpty())
+        return NestingHitBelow(refusals) ? NestingGuard::Failure() : S_FALSE;
+    ZOLT_CHECK_POINTER(canvas);
     const AutoAlignToMapRotation align(canvas, m_alignToMapRotation);
     ZKRChainQueryRecord record;
     record.kind = c_ChainIntersectionTest;
@@ -352,7 +354,6 @@ HRESULT ZKRGraphic::IsIntersecting(IFiguronWrapper* test, IZKRCanvas* canvas, SH
     record.tolerance = 0.0;
     HandChainRecord(canvas, record);
     const bool all = option != 0;
-    const unsigned refusals = NestingGuard::Refusals();
     // After each part's call: true when the answer is decided.
     const auto decided = [&](HRESULT r, HRESULT* result) {
         if (SUCCEEDED(r) && NestingHitBelow(refusals))
@@ -384,12 +385,13 @@ HRESULT ZKRGraphic::IsIntersecting(IFiguronWrapper* test, IZKRCanvas* canvas, SH
 }
 
 HRESULT ZKRGraphic::VisualSnap(IZKRSnapSystem2D* snapSystem) {
-    if (IsEmpty())
-        return S_FALSE;
-    ZOLT_CHECK_POINTER(snapSystem);
     const NestingGuard nesting;
     if (!nesting)
         return nesting.Failure();
+    const unsigned refusals = NestingGuard::Refusals();
+    if (IsEmpty())
+        return NestingHitBelow(refusals) ? NestingGuard::Failure() : S_FALSE;
+    ZOLT_CHECK_POINTER(snapSystem);
     // Narrows the tolerance again on every exit, so that a failed or
     // cancelled walk leaves the request as it found it.
     class ToleranceWidening {
@@ -415,7 +417,6 @@ HRESULT ZKRGraphic::VisualSnap(IZKRSnapSystem2D* snapSystem) {
             return E_NOINTERFACE;
         widening.Widen(internal.Get(), m_haloSize);
     }
-    const unsigned refusals = NestingGuard::Refusals();
     for (const Primitive& entry : m_primitives) {
         ComPtr<ICancelTracker> tracker;
         snapSystem->get_CancelTracker(tracker.Put());
