@@ -13,14 +13,6 @@ namespace {
 
 constexpr int16_t c_Version = 3;
 
-HRESULT ReadFlag(IStream* stream, uint8_t* flag) {
-    uint8_t byte = 0;
-    const HRESULT hr = Qon::QonStreamReadExact(stream, &byte);
-    if (SUCCEEDED(hr))
-        *flag = byte != 0 ? 1 : 0;
-    return hr;
-}
-
 HRESULT WriteFlag(IStream* stream, uint8_t flag) {
     return Qon::QonStreamWrite(stream, uint8_t(flag ? 1 : 0));
 }
@@ -116,11 +108,11 @@ HRESULT LoadTextOp(IStream* stream, const TextOpFields& fields) {
     if (FAILED(hr))
         return hr;
     // Flags an older block lacks keep their current values.
-    hr = ReadFlag(stream, fields.enabled);
+    hr = Qon::QonStreamReadFlag(stream, fields.enabled);
     if (SUCCEEDED(hr) && version >= 2)
-        hr = ReadFlag(stream, fields.saveCanvasState);
+        hr = Qon::QonStreamReadFlag(stream, fields.saveCanvasState);
     if (SUCCEEDED(hr) && version >= 3)
-        hr = ReadFlag(stream, fields.colorLock);
+        hr = Qon::QonStreamReadFlag(stream, fields.colorLock);
     if (FAILED(hr))
         return hr;
     *fields.effect = nullptr;
