@@ -1,9 +1,11 @@
 #include "painting/ops/TextPaintingOpSupport.h"
 
+#include "core/nesting/NestingGuard.h"
 #include "core/request/GetOutlineRequestArgs.h"
 #include "core/request/HitTestRequestArgs.h"
 #include "core/request/IntersectTestRequestArgs.h"
 #include "core/request/QueryBoundsRequestArgs.h"
+#include "core/symbol/ZKRSymbol.h"
 #include "engine/persist/BlockVersion.h"
 #include "qoncore/Stream.h"
 
@@ -68,6 +70,60 @@ void HaloGuard::End() {
         m_canvas = nullptr;
         canvas->RestoreState(m_cookie);
     }
+}
+
+HRESULT ModifiedGSFlags(uint8_t enabled, IZKRFormattedText* text, bool glyphShadow, LONG* mask) {
+    ZOLT_CHECK_POINTER(mask);
+    *mask = 0;
+    if (!enabled || !text)
+        return S_OK;
+    // The text's draws may hold this op.
+    const NestingGuard nesting;
+    if (!nesting)
+        return nesting.Failure();
+    LONG flags = 0;
+    if (FAILED(text->QueryModifiedGSFlags(&flags)))
+        flags = 0;
+    if (glyphShadow)
+        flags |= zoltZKRGraphicStateBrush;
+    *mask = flags;
+    return S_OK;
+}
+
+HRESULT TextClipping(IZKRFormattedText* text, VARIANT_BOOL* clips) {
+    ZOLT_CHECK_POINTER(clips);
+    if (!text) {
+        *clips = VARIANT_FALSE;
+        return S_FALSE;
+    }
+    const NestingGuard nesting;
+    if (!nesting)
+        return nesting.Failure();
+    return text->HasClipping(clips);
+}
+
+HRESULT TextVisible(uint8_t enabled, IZKRFormattedText* text, VARIANT_BOOL* visible) {
+    if (enabled && text)
+        return text->IsVisible(visible);
+    return AnswerFlag(0, visible);
+}
+
+HRESULT ScaleTextOp(IZKRGeometricEffect* effect, IZKRFormattedText* text, double factor) {
+    if (effect)
+        effect->Scale(factor);
+    if (text)
+        text->Scale(factor, factor, -1);
+    return S_OK;
+}
+
+HRESULT CopyTextOp(const TextOpFields& from, const TextOpFields& to) {
+    *to.enabled = *from.enabled;
+    *to.saveCanvasState = *from.saveCanvasState;
+    *to.colorLock = *from.colorLock;
+    const HRESULT hr = CloneGeometricEffect(*from.effect, to.effect->Put());
+    if (FAILED(hr))
+        return hr;
+    return from.block->CopyTo(to.block);
 }
 
 HRESULT AcceptTextOp(IZKRPaintingOp* op, IZKRGeometricEffect* effect, ZKRTextPropertiesImpl& block,
