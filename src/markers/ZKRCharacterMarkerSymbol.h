@@ -155,6 +155,10 @@ public:
     // The assigned frame, else the default frame; `hr` (optional) receives
     // the default frame's answer.
     Trelmar::DRect PlacementFrame(HRESULT* hr = nullptr);
+    // `work(frame)` at the boundary on a non-empty placement frame; a paint
+    // symbol that led back here meanwhile fails the whole query.
+    template <class Work>
+    HRESULT AtPlacementFrame(Work&& work);
 
     // What tests and the queries read.
     IZKRFormattedTextEx* GlyphText() const { return m_ipGlyphText.Get(); }
