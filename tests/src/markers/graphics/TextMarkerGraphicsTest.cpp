@@ -2,6 +2,7 @@
 // of the bounds, the empty-text answers, the geometry type rules, the
 // content check, copies and the stream block.
 #include "GraphicsTestSupport.h"
+#include "host/HostMultiPart.h"
 #include "support/graphics/TestTextPainter.h"
 #include "support/painting/RecordingVisitor.h"
 #include "text/ZKRTextMarkerGraphics.h"
@@ -317,6 +318,46 @@ TEST_F(TextMarkerGraphicsCallsTest, TheElementJoinsAMarkerGraphicsCollection) {
     LONG count = 0;
     collection->get_Count(&count);
     EXPECT_EQ(count, 1);
+}
+
+TEST_F(TextMarkerGraphicsCallsTest, TextBitsOfTheEstimateGiveTheTextsDefaultBoundsAlone) {
+    painter->bounds = Trelmar::DRect(-1, -2, 3, 4);
+    const ComPtr<IZKRPath> path = MakePath({{10, 10}, {20, 10}});
+    Element()->putref_Geometry(path.Get());
+    Trelmar::DRect rect(0, 0, 100, 100);
+    ASSERT_EQ(Element()->QueryBoundsEstimateEx(zoltZKRBoundEstimate(1), nullptr, &rect), S_OK);
+    EXPECT_EQ(rect, Trelmar::DRect(-1, -2, 3, 4));
+    EXPECT_EQ(CallsOf("P.QueryDefaultBounds"), 1);
+}
+
+TEST_F(TextMarkerGraphicsCallsTest, HostGeometryTakesTheHostsType) {
+    const ComPtr<IGeometry> polyline =
+        QueryAs<IGeometry>(ZKR::HostPolyline::Create({{{0, 0}, {4, 0}}}).Get());
+    ASSERT_EQ(Element()->SetGeometry(polyline.Get(), zoltGeometryEnvelope), S_OK);
+    const ComPtr<IStream> stream = StreamOn({});
+    ASSERT_EQ(element->Save(stream.Get(), FALSE), S_OK);
+    const std::vector<uint8_t> bytes = BytesOf(stream.Get());
+    EXPECT_THAT(std::vector<uint8_t>(bytes.end() - 4, bytes.end()), ElementsAre(3, 0, 0, 0));
+    ComPtr<IZKRGeometry> held;
+    Element()->get_Geometry(held.Put());
+    ASSERT_NE(held.Get(), nullptr);
+    Trelmar::DRect box;
+    held->QueryBounds(&box);
+    EXPECT_EQ(box, Trelmar::DRect(0, 0, 4, 0));
+}
+
+TEST_F(TextMarkerGraphicsCallsTest, WithoutAGeometryTheTestsAskNoPainter) {
+    SHORT flag = VARIANT_TRUE;
+    Trelmar::DPoint point{0, 0};
+    EXPECT_EQ(Element()->HitTest(&point, 1, canvas.Get(), nullptr, &flag), S_FALSE);
+    EXPECT_EQ(flag, VARIANT_FALSE);
+    // The caller's flag stands and gives the answer.
+    flag = VARIANT_TRUE;
+    EXPECT_EQ(Element()->IntersectTest(reinterpret_cast<IFiguronWrapper*>(painter.Get()), 1,
+                                       canvas.Get(), nullptr, 0, &flag),
+              S_OK);
+    EXPECT_EQ(flag, VARIANT_TRUE);
+    EXPECT_EQ(CallsOf("P.HitTest") + CallsOf("P.IsIntersecting"), 0);
 }
 
 }  // namespace
