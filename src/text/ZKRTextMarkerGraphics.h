@@ -18,7 +18,8 @@
 #include "engine/persist/ZKRClone.h"
 #include "engine/persist/ZKRFTMarshaller.h"
 #include "ostrivel/ClassIds.h"
-#include "ostrivel/IZKRTextMarkerGraphics.h"
+#include "ostrivel/IZKRMarkerGraphics.h"
+#include "ostrivel/IZKRTextPainter.h"
 #include "ostrivel/IZKRVisitor.h"
 #include "ostrivel/MarkerTransformation.h"
 
