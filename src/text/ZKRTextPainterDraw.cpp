@@ -51,9 +51,10 @@ public:
     ExportGroups(const ExportGroups&) = delete;
     ExportGroups& operator=(const ExportGroups&) = delete;
 
+    // A group the canvas refused is not closed.
     void Open(LONG id, const OLECHAR* name) {
-        BeginGroup(m_canvas, id, 0, name);
-        ++m_open;
+        if (SUCCEEDED(BeginGroup(m_canvas, id, 0, name)))
+            ++m_open;
     }
 
 private:
@@ -134,8 +135,13 @@ HRESULT ZKRTextPainter::DrawZKRGeometryImpl(IZKRCanvas* canvas, IZKRGeometry* ge
             }
         }
 
-        // Destroyed in reverse: the current text is cleared last.
         const ComPtr<IZKRCanvas> ipCanvas(canvas);
+        const HRESULT pushResult = canvas->PushGraphicState(c_PushedState);
+        if (FAILED(pushResult))
+            return pushResult;
+        GraphicStateGuard pushed(canvas, pushResult);
+
+        // The current text is cleared before the pushed state is popped.
         bool laidOut = false;
         struct ClearText {
             IZKRCanvas* canvas;
@@ -146,11 +152,6 @@ HRESULT ZKRTextPainter::DrawZKRGeometryImpl(IZKRCanvas* canvas, IZKRGeometry* ge
                     canvas->ClearCurrentText();
             }
         } clearText{canvas, laidOut, keepCurrentText};
-
-        const HRESULT pushResult = canvas->PushGraphicState(c_PushedState);
-        if (FAILED(pushResult))
-            return pushResult;
-        GraphicStateGuard pushed(canvas, pushResult);
 
         TextObjectParameters params;
         HRESULT hr = PrepareTextObject(canvas, geometry, type, layoutFlags, textParts, params,
