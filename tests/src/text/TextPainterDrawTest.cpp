@@ -16,6 +16,8 @@
 #include "engine/background/ReferenceBackground.h"
 #include "engine/canvas/ReferenceCanvas.h"
 #include "engine/color/ColorCreation.h"
+#include "engine/effects/IZKRBufferEffect.h"
+#include "engine/effects/IZKRGeometricEffectChain.h"
 #include "engine/text/IZKRParagraphFormat.h"
 #include "host/HostGeometryCollection.h"
 #include "host/HostMultiPart.h"
@@ -24,6 +26,7 @@
 #include "ostrivel/Collections.h"
 #include "ostrivel/IZKRPaintSymbol.h"
 #include "ostrivel/IZKRSimpleFillOp.h"
+#include "qoncore/Stream.h"
 #include "symbols/ExportCanvas.h"
 
 namespace {
@@ -292,6 +295,62 @@ TEST_F(TextPainterDrawTest, NoMarkerOnAnExportCanvasOrWithAOneColourHalo) {
     ASSERT_EQ(P()->DrawZKRGeometry(canvas.Get(), box.Get(), zoltGeometryPolygon), S_OK);
     EXPECT_THAT(canvas->CallsOf({"DrawImage"}), IsEmpty());
     EXPECT_EQ(Count(canvas->Calls(), "DrawTextAt("), 1u);
+}
+
+// The pentagon (0, 0), (40, 0), (50, 30), (20, 50), (-10, 30) is area text;
+// the marker is centred on (50, 0), 16 units a side at scale 1.
+TEST_F(TextPainterDrawTest, AreaTextThatDoesNotFitShowsTheAreaMarkerAtItsLowRightPoint) {
+    canvas->SetTextDrawn(VARIANT_FALSE);
+    canvas->SetTextFlag142(VARIANT_TRUE);
+    P()->put_ShowLinkIcons(-1);
+    ComPtr<IZKRPath> pentagon;
+    engine->CreatePath(pentagon.Put());
+    const Trelmar::DPoint corners[] = {{0, 0}, {40, 0}, {50, 30}, {20, 50}, {-10, 30}};
+    pentagon->Query72(corners, 5);
+    pentagon->CloseFigure();
+    canvas->ClearCalls();
+    ASSERT_EQ(P()->DrawZKRGeometry(canvas.Get(), pentagon.Get(), zoltGeometryPolygon), S_OK);
+    EXPECT_THAT(canvas->CallsOf({"DrawImage"}),
+                ElementsAre("DrawImage(image, 0, 0, 16, 16, {42 -8 58 8}, 1)"));
+}
+
+// A halo symbol that is not one solid fill draws itself around the glyphs;
+// its single own effect ends wrapped in a chain that holds it alone.
+TEST_F(TextPainterDrawTest, AComplexHaloWrapsTheSymbolsSingleEffectInAChain) {
+    SetOneColourHalo(2.0);
+    ComPtr<IZKRPaintSymbol> symbol;
+    P()->get_HaloSymbol(symbol.Put());
+    ComPtr<IZKRPaintingOpCollection> ops;
+    symbol->get_PaintingOpCollection(ops.Put());
+    ComPtr<IZKRSimpleFillOp> second;
+    ASSERT_EQ(CreateInstanceAs(CLSID_ZKRSimpleFillOp, second.Put()), S_OK);
+    ComPtr<IZKRSolidPattern> grey;
+    ASSERT_EQ(CreateInstanceAs(CLSID_ZKRSolidPattern, grey.Put()), S_OK);
+    grey->SetColor(Rgb(128, 128, 128).Get());
+    second->putref_Pattern(QueryAs<IZKRPattern>(grey.Get()).Get());
+    ops->Add(QueryAs<IZKRPaintingOp>(second.Get()).Get());  // two visible ops: not one colour
+    ComPtr<IZKRBufferEffect> own;
+    ASSERT_EQ(QonCreateInstance(CLSID_ZKRBufferEffect, nullptr, 0x17, iid_of<IZKRBufferEffect>(),
+                                own.PutVoid()),
+              S_OK);
+    own->put_Distance(0.5);
+    const ComPtr<IZKRGeometricEffect> ownEffect = QueryAs<IZKRGeometricEffect>(own.Get());
+    ASSERT_EQ(symbol->putref_GeometricEffect(ownEffect.Get()), S_OK);
+    canvas->ClearCalls();
+    ASSERT_EQ(DrawPoint(), S_OK);
+    EXPECT_EQ(Count(canvas->Calls(), "BeginHalo"), 0u);
+    EXPECT_GE(Count(canvas->Calls(), "DrawPath("), 1u);
+    EXPECT_EQ(Count(canvas->Calls(), "DrawTextAt("), 1u);
+    ComPtr<IZKRGeometricEffect> after;
+    symbol->get_GeometricEffect(after.Put());
+    const ComPtr<IZKRGeometricEffectChain> chain = QueryAs<IZKRGeometricEffectChain>(after.Get());
+    ASSERT_TRUE(chain);
+    LONG count = 0;
+    chain->get_Count(&count);
+    ASSERT_EQ(count, 1);
+    ComPtr<IZKRGeometricEffect> held;
+    chain->get_Effect(0, held.Put());
+    EXPECT_EQ(held.Get(), ownEffect.Get());
 }
 
 // --- the draw entries ---
