@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <numbers>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "com/ComPtr.h"
@@ -45,6 +46,9 @@
 #include "ostrivel/IZKRSimpleFillOp.h"
 #include "ostrivel/IZKRSimpleMarkerSymbol.h"
 #include "ostrivel/IZKRSimpleStrokeOp.h"
+#include "ostrivel/IZKRSnapCache.h"
+#include "ostrivel/IZKRSnapResult.h"
+#include "ostrivel/IZKRSnapSystem2D.h"
 #include "ostrivel/IZKRSymbolProfiler.h"
 #include "ostrivel/IZKRTagTextConverter.h"
 #include "ostrivel/IZKRTagTextConverterBA.h"
@@ -53,6 +57,8 @@
 #include "ostrivel/IZKRTextPainter.h"
 #include "ostrivel/IZKRTextProperties.h"
 #include "ostrivel/Module.h"
+#include "ostrivel/SnapCandidate.h"
+#include "ostrivel/ZKRSnapRequest.h"
 
 namespace {
 
@@ -142,8 +148,9 @@ struct Demo {
     // A paint symbol of a yellow fill and a dark dashed stroke, drawn on a
     // polygon and a multipath on the reference canvas, then hit-tested and
     // bounded.
-    void DrawGraphic() {
-        std::printf("drawing a graphic of two primitives with a shadow and a halo:\n");
+    // The demo graphic: two green squares, (0, 0)-(20, 20) and (30, 0)-(50, 20),
+    // with a grey shadow and a white halo.
+    ComPtr<IZKRGraphic> DemoGraphic(ComPtr<IZKRColor>* shadow, ComPtr<IZKRColor>* halo) {
         ComPtr<IZKRGraphic> graphic;
         ComPtr<IZKRPaintSymbol> symbol;
         ComPtr<IZKRSimpleFillOp> fill;
@@ -151,18 +158,17 @@ struct Demo {
             FAILED(Make(CLSID_ZKRPaintSymbol, &symbol)) ||
             FAILED(Make(CLSID_ZKRSimpleFillOp, &fill))) {
             Check(false, "creating the graphic and its symbol");
-            return;
+            return nullptr;
         }
         ComPtr<IZKRPattern> green = Solid(40, 160, 60);
         ComPtr<IZKRPaintingOpCollection> ops;
         ComPtr<IZKRPath> left, right;
         zolt::engine::CreatePath(nullptr, left.Put());
         zolt::engine::CreatePath(nullptr, right.Put());
-        ComPtr<IZKRColor> shadow, halo;
-        ZKR::CreateRGBColor8(60, 60, 60, 255, shadow.Put());
-        ZKR::CreateRGBColor8(255, 255, 255, 255, halo.Put());
+        ZKR::CreateRGBColor8(60, 60, 60, 255, shadow->Put());
+        ZKR::CreateRGBColor8(255, 255, 255, 255, halo->Put());
         const Trelmar::DRect a(0, 0, 20, 20), b(30, 0, 50, 20);
-        const bool built = green && left && right && shadow && halo &&
+        const bool built = green && left && right && *shadow && *halo &&
                            SUCCEEDED(fill->putref_Pattern(green.Get())) &&
                            SUCCEEDED(symbol->get_PaintingOpCollection(ops.Put())) &&
                            SUCCEEDED(ops->Add(fill.Get())) && SUCCEEDED(left->Query74(&a)) &&
@@ -171,13 +177,20 @@ struct Demo {
                                                               symbol.Get(), -1)) &&
                            SUCCEEDED(graphic->InsertPrimitive(-1, right.Get(), zoltGeometryPolygon,
                                                               symbol.Get(), -1)) &&
-                           SUCCEEDED(graphic->putref_ShadowColor(shadow.Get())) &&
+                           SUCCEEDED(graphic->putref_ShadowColor(shadow->Get())) &&
                            SUCCEEDED(graphic->put_ShadowOffsetX(2)) &&
                            SUCCEEDED(graphic->put_ShadowOffsetY(-2)) &&
-                           SUCCEEDED(graphic->putref_HaloColor(halo.Get())) &&
+                           SUCCEEDED(graphic->putref_HaloColor(halo->Get())) &&
                            SUCCEEDED(graphic->put_HaloSize(1.5));
         Check(built, "building the graphic");
-        if (!built)
+        return built ? graphic : nullptr;
+    }
+
+    void DrawGraphic() {
+        std::printf("drawing a graphic of two primitives with a shadow and a halo:\n");
+        ComPtr<IZKRColor> shadow, halo;
+        ComPtr<IZKRGraphic> graphic = DemoGraphic(&shadow, &halo);
+        if (!graphic)
             return;
         ComPtr<ZKR::ReferenceCanvas> canvas = ZKR::ReferenceCanvas::Create();
         if (!canvas) {
@@ -194,6 +207,92 @@ struct Demo {
         // Shadow (with the halo's shape), halo pass and plain pass: three
         // fills of each square.
         Check(canvas->CallsOf({"DrawPath"}).size() == 6, "each square is drawn three times");
+        Check(canvas->BracketProblems().empty(), "every canvas bracket is closed");
+    }
+
+    // Takes the snap result of the current request apart, best first, and
+    // prints up to `top` candidates; the best one is returned in `best`.
+    static int PrintCandidates(IZKRSnapSystem2D* snap, int top, SnapCandidate* best) {
+        ComPtr<IZKRSnapResult> result;
+        if (FAILED(snap->GetSnapResultAt(0, result.Put())) || !result)
+            return 0;
+        static const std::pair<ULONG, const char*> names[] = {
+            {zoltZKRSnapTypePoint, "point"},       {zoltZKRSnapTypeEnd, "end"},
+            {zoltZKRSnapTypeVertex, "vertex"},     {zoltZKRSnapTypeEdge, "edge"},
+            {zoltZKRSnapTypeMidpoint, "midpoint"}, {zoltZKRSnapTypeConstraint, "constraint"},
+            {zoltZKRSnapTypeTangent, "tangent"},   {zoltZKRSnapTypeGrid, "grid"}};
+        int printed = 0;
+        SnapCandidate c{};
+        while (printed < top && result->Pop(&c) == S_OK) {
+            const char* name = "?";
+            for (const auto& [bit, text] : names)
+                if (c.SnapType == bit)
+                    name = text;
+            std::printf("    %-8s at (%g, %g), priority %u\n", name, c.Point.x, c.Point.y,
+                        static_cast<unsigned>(c.Priority));
+            if (printed++ == 0)
+                *best = c;
+        }
+        return printed;
+    }
+
+    // The demo graphic snapped for a cursor just off the left square's
+    // upper right corner, once directly and once replayed from a snap cache
+    // page: both give the same best candidate.
+    void SnapDemoGraphic() {
+        std::printf("snapping the demo graphic for a cursor at (20.5, 19.5):\n");
+        ComPtr<IZKRColor> shadow, halo;
+        ComPtr<IZKRGraphic> graphic = DemoGraphic(&shadow, &halo);
+        ComPtr<IZKRSnapSystem2D> snap;
+        ComPtr<IZKRSnapCacheCollector> collector;
+        ComPtr<IZKRSnapCache> cache;
+        ComPtr<ZKR::ReferenceCanvas> canvas = ZKR::ReferenceCanvas::Create();
+        if (!graphic || !canvas || FAILED(Make(CLSID_ZKRSnapSystem2D, &snap)) ||
+            FAILED(Make(CLSID_ZKRSnapCacheCollector, &collector)) ||
+            FAILED(Make(CLSID_ZKRSnapCache, &cache))) {
+            Check(false, "creating the snap system and the snap cache");
+            return;
+        }
+        snap->putref_ZKRCanvas(canvas.Get());
+        snap->put_MapScale(1.0);
+        snap->UpdateInternalState();
+        // The snap system owns the request and frees it.
+        auto* request = static_cast<ZKRSnapRequest*>(std::calloc(1, sizeof(ZKRSnapRequest)));
+        if (!request) {
+            Check(false, "allocating the snap request");
+            return;
+        }
+        request->CursorPosition = {20.5, 19.5};
+        request->Tolerance = 3.0;
+        request->RequestKind = 3;
+        request->SnapTypes = 0xFF;
+        if (FAILED(snap->AddSnapRequest(request))) {
+            std::free(request);
+            Check(false, "adding the snap request");
+            return;
+        }
+
+        std::printf("  directly:\n");
+        SnapCandidate direct{};
+        Check(snap->SnapGraphic(0, 1, graphic.Get(), 0xFF) == S_OK && snap->Snap() == S_OK,
+              "snapping the graphic");
+        Check(PrintCandidates(snap.Get(), 3, &direct) > 0, "a candidate near the corner");
+
+        std::printf("  through a snap cache page:\n");
+        const Trelmar::DRect extent(-10, -10, 60, 30);
+        const Trelmar::DRect near(17.5, 16.5, 23.5, 22.5);
+        SnapCandidate replayed{};
+        snap->ClearSnapObjects();
+        Check(SUCCEEDED(collector->put_Key(1)) && SUCCEEDED(collector->SetExtent(&extent)) &&
+                  collector->Add(0, 1, graphic.Get(), 0xFF) == S_OK &&
+                  cache->Add(collector.Get()) == S_OK,
+              "filling the cache page");
+        Check(cache->Query(1, &near, snap.Get()) == S_OK && snap->Snap() == S_OK,
+              "replaying the page");
+        Check(PrintCandidates(snap.Get(), 3, &replayed) > 0, "a candidate from the page");
+        Check(replayed.SnapType == direct.SnapType && replayed.Point == direct.Point &&
+                  replayed.Priority == direct.Priority,
+              "the page gives the same best candidate");
         Check(canvas->BracketProblems().empty(), "every canvas bracket is closed");
     }
 
@@ -1196,6 +1295,7 @@ int main() {
     demo.DrawCharacterMarkers();
     demo.DrawMultilayerMarker();
     demo.DrawGraphic();
+    demo.SnapDemoGraphic();
 
     {
         ComPtr<IClassFactory> factory;

@@ -8,8 +8,10 @@
 
 #include <vector>
 
+#include "../../platform/engine/canvas/CanvasTestSupport.h"
 #include "TextPainterTestSupport.h"
 #include "engine/ClassFactory.h"
+#include "engine/canvas/ReferenceCanvas.h"
 #include "engine/text/IZKRParagraphFormat.h"
 #include "host/HostPointList.h"
 
@@ -134,6 +136,49 @@ TEST_F(TextPainterMultipartTest, PrepareChecksItsArguments) {
     ExpectReport("wordOrGlyphIn->Size()");
     ExpectReport("pBaselineIn");
     ExpectReport("pFormattedText");
+}
+
+// The whole chain: the label set-up over two point pairs, the realised text
+// and its multipart preparation, laid out by the reference canvas.
+TEST_F(TextPainterMultipartTest, TheCanvasLaysEachWordOnItsOwnFigure) {
+    SetText(painter.Get(), u"ab cd");
+    // 30 along x, then from (100, 50) 30 up.
+    auto points = ZKR::HostMultipoint::Create({{0, 0}, {30, 0}, {100, 50}, {100, 80}});
+    ZKR::LabelTextMapper::TextParts two;
+    ComPtr<IZKRPath> pairs;
+    LONG flags = 0;
+    ASSERT_EQ(painter->SetupLabelText(engine.Get(), QueryAs<IGeometry>(points.Get()).Get(), two,
+                                      pairs.Put(), flags),
+              S_OK);
+    ComPtr<IZKRFormattedText> realised;
+    ASSERT_EQ(painter->RealizeText(realised.Put(), nullptr, nullptr, nullptr, nullptr, flags, &two,
+                                   0, true),
+              S_OK);
+    ComPtr<IZKRPath> prepared;
+    ASSERT_EQ(painter->PrepareMultipartText(realised.Get(), &two, pairs.Get(), prepared.Put()),
+              S_OK);
+
+    ComPtr<ZKR::ReferenceCanvas> canvas = ZKR::ReferenceCanvas::Create();
+    ASSERT_EQ(canvas->SetTextOnPath(realised.Get(), prepared.Get(), nullptr, 0), S_OK);
+    ComPtr<IZKRTextPathEnum> enumerator;
+    ASSERT_EQ(canvas->GetTextPathEnum(0, 0, zoltZKRTextPathCells, enumerator.Put()), S_OK);
+    const std::vector<canvas_test::Cell> cells = canvas_test::ReadCells(enumerator.Get());
+    // Cells 6 wide at size 10, 8 above the baseline and 2 below; the blank
+    // gets none.
+    ASSERT_EQ(cells.size(), 4u);
+    const double index[] = {0, 1, 3, 4};
+    for (size_t i = 0; i < cells.size(); ++i)
+        EXPECT_EQ(cells[i].value, index[i]) << i;
+    canvas_test::ExpectRect(cells[0].bounds, 0, -2, 6, 8);
+    canvas_test::ExpectRect(cells[1].bounds, 6, -2, 12, 8);
+    // "cd" from arc length 0 of the upward figure, the ems to its left.
+    canvas_test::ExpectRect(cells[2].bounds, 92, 50, 102, 56);
+    canvas_test::ExpectRect(cells[3].bounds, 92, 56, 102, 62);
+    VARIANT_BOOL drawn = VARIANT_FALSE;
+    EXPECT_EQ(canvas->get_TextDrawn(&drawn), S_OK);
+    EXPECT_EQ(drawn, VARIANT_TRUE);
+    canvas->ClearCurrentText();
+    EXPECT_THAT(canvas->BracketProblems(), ::testing::IsEmpty());
 }
 
 }  // namespace
