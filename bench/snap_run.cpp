@@ -8,8 +8,9 @@
 //   Replay: the same squares through one cache page's Query over the whole
 //           grid (loading each graphic plus SnapGraphic).
 // The squares are handed over through a graphic double that passes the
-// snap system to the real paint symbol on its square: the real graphic's
-// visual snap is not available yet, so what Replay loads gathers nothing.
+// snap system to the real paint symbol on its square; the cache saves them
+// as real graphics, so what Replay loads gathers through their own visual
+// snap.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
