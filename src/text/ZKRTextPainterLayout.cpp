@@ -33,11 +33,6 @@ HRESULT ZKRTextPainter::QueryDefaultBounds(IZKRCanvas* canvas, IZKRGeometry* geo
     return QueryBounds(canvas, geometry, type, zoltZKRBoundsType{0}, bounds);
 }
 
-HRESULT ZKRTextPainter::QueryBounds(IZKRCanvas*, IZKRGeometry*, zoltGeometryType, zoltZKRBoundsType,
-                                    Trelmar::DRect*) {
-    return E_NOTIMPL;
-}
-
 HRESULT ZKRTextPainter::QueryAreaFitFactor(IZKRCanvas*, IZKRGeometry*, zoltGeometryType, double*) {
     return E_NOTIMPL;
 }

@@ -1,0 +1,239 @@
+// The painter's bounds query: the estimate of the laid out text, the
+// background laid around it or standing alone, and the frame left tidy.
+//
+// "Hello" at size 10 measures 30 x 10.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "TextPainterTestSupport.h"
+#include "engine/background/ReferenceBackground.h"
+#include "engine/canvas/ReferenceCanvas.h"
+
+namespace {
+
+using ::testing::IsEmpty;
+
+class TextPainterBoundsTest : public ZKRTest::TextPainterTest {
+protected:
+    void SetUp() override {
+        TextPainterTest::SetUp();
+        painter = Fresh();
+        canvas = ZKR::ReferenceCanvas::Create();
+        canvas->get_Engine(engine.Put());
+        SetText(painter.Get(), u"Hello");
+    }
+    void TearDown() override {
+        EXPECT_THAT(canvas->BracketProblems(), IsEmpty());
+        EXPECT_FALSE(canvas->HasCurrentText());
+        painter = nullptr;
+        engine = nullptr;
+        canvas = nullptr;
+        TextPainterTest::TearDown();
+    }
+    ComPtr<IZKRMultiPoint> Point(double x, double y) {
+        ComPtr<IZKRMultiPoint> mp;
+        engine->CreateMultiPoint(mp.Put());
+        const Trelmar::DPoint p{x, y};
+        mp->Query26(&p, 1);
+        return mp;
+    }
+    ComPtr<IZKRPath> Rectangle(double x0, double y0, double x1, double y1) {
+        ComPtr<IZKRPath> path;
+        engine->CreatePath(path.Put());
+        const Trelmar::DRect r(x0, y0, x1, y1);
+        path->Query74(&r);
+        return path;
+    }
+    IZKRTextPainter* P() { return Itf(painter.Get()); }
+    static void ExpectRect(const Trelmar::DRect& r, double x0, double y0, double x1, double y1) {
+        EXPECT_NEAR(r.xmin, x0, 1e-9);
+        EXPECT_NEAR(r.ymin, y0, 1e-9);
+        EXPECT_NEAR(r.xmax, x1, 1e-9);
+        EXPECT_NEAR(r.ymax, y1, 1e-9);
+    }
+
+    HRESULT Bounds(IZKRGeometry* geometry, Trelmar::DRect& out, LONG boundsType = 0) {
+        return P()->QueryBounds(canvas.Get(), geometry, zoltGeometryMultipoint,
+                                zoltZKRBoundsType(boundsType), &out);
+    }
+
+    ComPtr<ZKR::ZKRTextPainter> painter;
+    ComPtr<ZKR::ReferenceCanvas> canvas;
+    ComPtr<IZKREngine> engine;
+};
+
+TEST_F(TextPainterBoundsTest, WithoutBackgroundTheBoundsAreTheBareEstimate) {
+    // Point text at (10, 20): the baseline starts at the point, the 30 x 10
+    // extent rises above it.
+    ComPtr<IZKRMultiPoint> at = Point(10, 20);
+    Trelmar::DRect b;
+    ASSERT_EQ(Bounds(at.Get(), b), S_OK);
+    ExpectRect(b, 10, 10, 40, 20);
+
+    // Turned by 90 degrees the estimate stays in the text's own frame: the
+    // answer is the rectangle a background would be given, not its image.
+    P()->put_Rotation(M_PI / 2);
+    ASSERT_EQ(Bounds(at.Get(), b), S_OK);
+    ComPtr<ZKR::ReferenceBackground> background = ZKR::ReferenceBackground::Create();
+    P()->putref_Background(background.Get());
+    Trelmar::DRect around;
+    ASSERT_EQ(Bounds(at.Get(), around), S_OK);
+    const std::vector<std::string> asked = background->CallsOf({"QueryBounds"});
+    ASSERT_EQ(asked.size(), 1u);
+    char rect[64];
+    std::snprintf(rect, sizeof rect, "{%g %g %g %g}", b.xmin, b.ymin, b.xmax, b.ymax);
+    EXPECT_NE(asked[0].find(rect), std::string::npos) << asked[0] << " " << rect;
+    EXPECT_NE(b.ymax - b.ymin, around.ymax - around.ymin) << "the background's answer is mapped";
+}
+
+TEST_F(TextPainterBoundsTest, ABackgroundLaidAroundIsUnitedWithTheMappedEstimate) {
+    // Turned by 90 degrees the estimate is (10, 20)-(20, 50) and the text
+    // transformation maps (x, y) to (50 - y, x + 20): the estimate's image is
+    // (0, 30)-(30, 40). The background grows the estimate by its margins
+    // (left, top, right, bottom) before the same mapping.
+    struct Case {
+        const char* name;
+        double left, top, right, bottom;
+        double x0, y0, x1, y1;
+    } cases[] = {
+        // (9, 16)-(23, 52) maps to (-2, 29)-(34, 43), which holds the text.
+        {"growing", 1, 2, 3, 4, -2, 29, 34, 43},
+        // (10, 20)-(15, 50) maps to (0, 30)-(30, 35): the text's image is
+        // the larger side of the union.
+        {"shrinking", 0, 0, -5, 0, 0, 30, 30, 40},
+    };
+    ComPtr<IZKRMultiPoint> at = Point(10, 20);
+    P()->put_Rotation(M_PI / 2);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ComPtr<ZKR::ReferenceBackground> background = ZKR::ReferenceBackground::Create();
+        ASSERT_TRUE(background->SetMargins(c.left, c.top, c.right, c.bottom));
+        P()->putref_Background(background.Get());
+        Trelmar::DRect b;
+        ASSERT_EQ(Bounds(at.Get(), b, 1), S_OK);
+        ExpectRect(b, c.x0, c.y0, c.x1, c.y1);
+        const std::vector<std::string> asked = background->CallsOf({"QueryBounds"});
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_NE(asked[0].find(", 1)"), std::string::npos) << "the bounds type is handed on";
+    }
+}
+
+TEST_F(TextPainterBoundsTest, AStandaloneBackgroundAnswersAlone) {
+    ComPtr<ZKR::ReferenceBackground> background = ZKR::ReferenceBackground::Create();
+    ASSERT_TRUE(background->SetMargins(1, 2, 3, 4));
+    background->SetHandlesText(true);
+    P()->putref_Background(background.Get());
+    P()->put_Rotation(M_PI / 2);
+    ComPtr<IZKRMultiPoint> at = Point(10, 20);
+    Trelmar::DRect b;
+    ASSERT_EQ(Bounds(at.Get(), b), S_OK);
+    // The point grown by the margins, unmapped: no text estimate in it.
+    ExpectRect(b, 9, 16, 13, 22);
+    const std::vector<std::string> asked = background->CallsOf({"QueryBounds"});
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_NE(asked[0].find("[1 0 0; 0 1 0]"), std::string::npos) << asked[0];
+
+    background->FailCall("QueryBounds", 1, E_OUTOFMEMORY);
+    EXPECT_EQ(Bounds(at.Get(), b), E_OUTOFMEMORY);
+}
+
+TEST_F(TextPainterBoundsTest, AnEmptyTextNeverAsksABackgroundLaidAround) {
+    SetText(painter.Get(), u"");
+    ComPtr<IZKRMultiPoint> at = Point(10, 20);
+    Trelmar::DRect bare;
+    ASSERT_EQ(Bounds(at.Get(), bare), S_OK);
+    ComPtr<ZKR::ReferenceBackground> background = ZKR::ReferenceBackground::Create();
+    ASSERT_TRUE(background->SetMargins(5, 5, 5, 5));
+    P()->putref_Background(background.Get());
+    Trelmar::DRect b;
+    ASSERT_EQ(Bounds(at.Get(), b), S_OK);
+    EXPECT_THAT(background->CallsOf({"QueryBounds", "SetHighlights"}), IsEmpty());
+    EXPECT_EQ(b.IsEmpty(), bare.IsEmpty());
+    if (!bare.IsEmpty())
+        ExpectRect(b, bare.xmin, bare.ymin, bare.xmax, bare.ymax);
+}
+
+TEST_F(TextPainterBoundsTest, MissingInputsAnswerBeforeAnyLayout) {
+    ComPtr<IZKRMultiPoint> at = Point(10, 20);
+    canvas->ClearCalls();
+    Trelmar::DRect b(0, 0, 1, 1);
+    EXPECT_EQ(P()->QueryBounds(canvas.Get(), at.Get(), zoltGeometryNull, zoltZKRBoundsType{0}, &b),
+              S_FALSE);
+    EXPECT_TRUE(b.IsEmpty());
+    b = Trelmar::DRect(0, 0, 1, 1);
+    EXPECT_EQ(
+        P()->QueryBounds(canvas.Get(), nullptr, zoltGeometryMultipoint, zoltZKRBoundsType{0}, &b),
+        S_FALSE);
+    EXPECT_TRUE(b.IsEmpty());
+    EXPECT_THAT(canvas->Calls(), IsEmpty());
+
+    ExpectReport("piCanvas");
+    EXPECT_EQ(P()->QueryBounds(nullptr, at.Get(), zoltGeometryMultipoint, zoltZKRBoundsType{0}, &b),
+              E_POINTER);
+    ExpectReport("bounds");
+    EXPECT_EQ(P()->QueryBounds(canvas.Get(), at.Get(), zoltGeometryMultipoint, zoltZKRBoundsType{0},
+                               nullptr),
+              E_POINTER);
+}
+
+TEST_F(TextPainterBoundsTest, DefaultBoundsAskForBoundsTypeZero) {
+    ComPtr<ZKR::ReferenceBackground> background = ZKR::ReferenceBackground::Create();
+    P()->putref_Background(background.Get());
+    ComPtr<IZKRMultiPoint> at = Point(10, 20);
+    Trelmar::DRect b;
+    ASSERT_EQ(P()->QueryDefaultBounds(canvas.Get(), at.Get(), zoltGeometryMultipoint, 7, &b), S_OK);
+    ExpectRect(b, 10, 10, 40, 20);
+    const std::vector<std::string> asked = background->CallsOf({"QueryBounds"});
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_NE(asked[0].find(", 0)"), std::string::npos) << asked[0];
+}
+
+TEST_F(TextPainterBoundsTest, EveryFailingCanvasCallLeavesTheCanvasTidy) {
+    ComPtr<ZKR::ReferenceBackground> background = ZKR::ReferenceBackground::Create();
+    P()->putref_Background(background.Get());
+    canvas->SetUseTextScope(VARIANT_TRUE);
+    ComPtr<IZKRMultiPoint> at = Point(10, 20);
+    ComPtr<IZKRPath> box = Rectangle(0, 0, 100, 50);
+    struct Road {
+        const char* name;
+        IZKRGeometry* geometry;
+        zoltGeometryType type;
+    } roads[] = {{"point", at.Get(), zoltGeometryMultipoint},
+                 {"box", box.Get(), zoltGeometryPolygon}};
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.name);
+        canvas->ClearCalls();
+        Trelmar::DRect b;
+        ASSERT_EQ(
+            P()->QueryBounds(canvas.Get(), road.geometry, road.type, zoltZKRBoundsType{0}, &b),
+            S_OK);
+        ASSERT_FALSE(b.IsEmpty());
+        std::vector<std::string> names;
+        for (const std::string& line : canvas->Calls()) {
+            const std::string name = line.substr(0, line.find('('));
+            // A close that fails has no effect: what it closes stays open.
+            const bool close =
+                name == "EndTextScope" || name == "ClearCurrentText" || name == "PopGraphicState";
+            if (!close && name.find('.') == std::string::npos &&
+                std::find(names.begin(), names.end(), name) == names.end())
+                names.push_back(name);
+        }
+        ASSERT_GT(names.size(), 3u) << testing::PrintToString(canvas->Calls());
+        for (const std::string& name : names) {
+            SCOPED_TRACE(name);
+            canvas->FailCall(name, 1, E_FAIL);
+            P()->QueryBounds(canvas.Get(), road.geometry, road.type, zoltZKRBoundsType{0}, &b);
+            EXPECT_THAT(canvas->BracketProblems(), IsEmpty());
+            EXPECT_FALSE(canvas->HasCurrentText());
+            canvas->ClearCalls();
+        }
+    }
+}
+
+}  // namespace
