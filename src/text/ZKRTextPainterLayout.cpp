@@ -52,11 +52,6 @@ HRESULT ZKRTextPainter::IsIntersecting(IFiguronWrapper*, double, IZKRCanvas*, IZ
     return E_NOTIMPL;
 }
 
-HRESULT ZKRTextPainter::GetTextPathEnum(IZKRCanvas*, IZKRGeometry*, zoltGeometryType,
-                                        zoltZKRTextPathEnumOpts, SHORT*, IZKRTextPathEnum**) {
-    return E_NOTIMPL;
-}
-
 HRESULT ZKRTextPainter::QueryBoundary(IZKRCanvas*, IZKRGeometry*, zoltGeometryType, SHORT,
                                       IZKRMultiPath**) {
     return E_NOTIMPL;

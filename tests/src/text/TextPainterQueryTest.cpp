@@ -1,5 +1,6 @@
-// The painter's bounds query: the estimate of the laid out text, the
-// background laid around it or standing alone, and the frame left tidy.
+// The painter's queries on its laid out text: the text path enumerator
+// (turned area text, completeness) and the bounds (the estimate, the
+// background laid around it or standing alone); the frame left tidy.
 //
 // "Hello" at size 10 measures 30 x 10.
 #include <gmock/gmock.h>
@@ -17,9 +18,10 @@
 
 namespace {
 
+using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-class TextPainterBoundsTest : public ZKRTest::TextPainterTest {
+class TextPainterQueryTest : public ZKRTest::TextPainterTest {
 protected:
     void SetUp() override {
         TextPainterTest::SetUp();
@@ -50,6 +52,18 @@ protected:
         path->Query74(&r);
         return path;
     }
+    ComPtr<IZKRPath> Segment(double x0, double y0, double x1, double y1) {
+        ComPtr<IZKRPath> path;
+        engine->CreatePath(path.Put());
+        path->MoveToXY(x0, y0);
+        path->LineToXY(x1, y1);
+        return path;
+    }
+    HRESULT Paths(IZKRGeometry* geometry, zoltGeometryType type, SHORT& complete,
+                  ComPtr<IZKRTextPathEnum>& paths) {
+        return P()->GetTextPathEnum(canvas.Get(), geometry, type, zoltZKRTextPathHitTest, &complete,
+                                    paths.Put());
+    }
     IZKRTextPainter* P() { return Itf(painter.Get()); }
     static void ExpectRect(const Trelmar::DRect& r, double x0, double y0, double x1, double y1) {
         EXPECT_NEAR(r.xmin, x0, 1e-9);
@@ -68,7 +82,7 @@ protected:
     ComPtr<IZKREngine> engine;
 };
 
-TEST_F(TextPainterBoundsTest, WithoutBackgroundTheBoundsAreTheBareEstimate) {
+TEST_F(TextPainterQueryTest, WithoutBackgroundTheBoundsAreTheBareEstimate) {
     // Point text at (10, 20): the baseline starts at the point, the 30 x 10
     // extent rises above it.
     ComPtr<IZKRMultiPoint> at = Point(10, 20);
@@ -92,7 +106,7 @@ TEST_F(TextPainterBoundsTest, WithoutBackgroundTheBoundsAreTheBareEstimate) {
     EXPECT_NE(b.ymax - b.ymin, around.ymax - around.ymin) << "the background's answer is mapped";
 }
 
-TEST_F(TextPainterBoundsTest, ABackgroundLaidAroundIsUnitedWithTheMappedEstimate) {
+TEST_F(TextPainterQueryTest, ABackgroundLaidAroundIsUnitedWithTheMappedEstimate) {
     // Turned by 90 degrees the estimate is (10, 20)-(20, 50) and the text
     // transformation maps (x, y) to (50 - y, x + 20): the estimate's image is
     // (0, 30)-(30, 40). The background grows the estimate by its margins
@@ -124,7 +138,7 @@ TEST_F(TextPainterBoundsTest, ABackgroundLaidAroundIsUnitedWithTheMappedEstimate
     }
 }
 
-TEST_F(TextPainterBoundsTest, AStandaloneBackgroundAnswersAlone) {
+TEST_F(TextPainterQueryTest, AStandaloneBackgroundAnswersAlone) {
     ComPtr<ZKR::ReferenceBackground> background = ZKR::ReferenceBackground::Create();
     ASSERT_TRUE(background->SetMargins(1, 2, 3, 4));
     background->SetHandlesText(true);
@@ -143,7 +157,7 @@ TEST_F(TextPainterBoundsTest, AStandaloneBackgroundAnswersAlone) {
     EXPECT_EQ(Bounds(at.Get(), b), E_OUTOFMEMORY);
 }
 
-TEST_F(TextPainterBoundsTest, AnEmptyTextNeverAsksABackgroundLaidAround) {
+TEST_F(TextPainterQueryTest, AnEmptyTextNeverAsksABackgroundLaidAround) {
     SetText(painter.Get(), u"");
     ComPtr<IZKRMultiPoint> at = Point(10, 20);
     Trelmar::DRect bare;
@@ -159,7 +173,7 @@ TEST_F(TextPainterBoundsTest, AnEmptyTextNeverAsksABackgroundLaidAround) {
         ExpectRect(b, bare.xmin, bare.ymin, bare.xmax, bare.ymax);
 }
 
-TEST_F(TextPainterBoundsTest, MissingInputsAnswerBeforeAnyLayout) {
+TEST_F(TextPainterQueryTest, MissingInputsAnswerBeforeAnyLayout) {
     ComPtr<IZKRMultiPoint> at = Point(10, 20);
     canvas->ClearCalls();
     Trelmar::DRect b(0, 0, 1, 1);
@@ -182,7 +196,7 @@ TEST_F(TextPainterBoundsTest, MissingInputsAnswerBeforeAnyLayout) {
               E_POINTER);
 }
 
-TEST_F(TextPainterBoundsTest, DefaultBoundsAskForBoundsTypeZero) {
+TEST_F(TextPainterQueryTest, DefaultBoundsAskForBoundsTypeZero) {
     ComPtr<ZKR::ReferenceBackground> background = ZKR::ReferenceBackground::Create();
     P()->putref_Background(background.Get());
     ComPtr<IZKRMultiPoint> at = Point(10, 20);
@@ -194,7 +208,7 @@ TEST_F(TextPainterBoundsTest, DefaultBoundsAskForBoundsTypeZero) {
     EXPECT_NE(asked[0].find(", 0)"), std::string::npos) << asked[0];
 }
 
-TEST_F(TextPainterBoundsTest, EveryFailingCanvasCallLeavesTheCanvasTidy) {
+TEST_F(TextPainterQueryTest, EveryFailingCanvasCallLeavesTheCanvasTidy) {
     ComPtr<ZKR::ReferenceBackground> background = ZKR::ReferenceBackground::Create();
     P()->putref_Background(background.Get());
     canvas->SetUseTextScope(VARIANT_TRUE);
@@ -234,6 +248,116 @@ TEST_F(TextPainterBoundsTest, EveryFailingCanvasCallLeavesTheCanvasTidy) {
             canvas->ClearCalls();
         }
     }
+}
+
+TEST_F(TextPainterQueryTest, TurnedAreaTextPathsAreTurnedExactlyAboutTheAreasCentre) {
+    // A rectangle turned past the threshold is area text; its centre is the
+    // origin, and a quarter turn maps (x, y) to (-y, x). An unsnapped cosine
+    // would leave 60 cos(pi / 2) in the first x.
+    ComPtr<IZKRPath> area = Rectangle(-50, -25, 50, 25);
+    ComPtr<IZKRPath> glyph = Segment(60, 0, 70, 10);
+    canvas->SetTextPaths({glyph});
+    P()->put_Rotation(M_PI / 2);
+    SHORT complete = 0;
+    ComPtr<IZKRTextPathEnum> paths;
+    ASSERT_EQ(Paths(area.Get(), zoltGeometryPolygon, complete, paths), S_OK);
+    ASSERT_TRUE(paths);
+    EXPECT_EQ(complete, VARIANT_TRUE);
+    EXPECT_THAT(canvas->CallsOf({"GetTextPathEnum"}), ElementsAre("GetTextPathEnum(0, 0, 3)"));
+    // The caller walks the turned paths from the start.
+    ComPtr<IZKRPath> first;
+    ASSERT_EQ(paths->Next(first.Put(), nullptr), S_OK);
+    EXPECT_EQ(first.Get(), glyph.Get());
+    Trelmar::DPoint p[2];
+    ASSERT_EQ(first->QueryPoints(p, nullptr, 2), S_OK);
+    EXPECT_EQ(p[0].x, 0.0);
+    EXPECT_EQ(p[0].y, 60.0);
+    EXPECT_EQ(p[1].x, -10.0);
+    EXPECT_EQ(p[1].y, 70.0);
+
+    // Box text is not turned.
+    ComPtr<IZKRPath> box = Rectangle(0, 0, 100, 50);
+    ComPtr<IZKRPath> other = Segment(60, 25, 70, 20);
+    canvas->SetTextPaths({other});
+    P()->put_Rotation(0.0);
+    paths = nullptr;
+    ASSERT_EQ(Paths(box.Get(), zoltGeometryPolygon, complete, paths), S_OK);
+    ASSERT_EQ(other->QueryPoints(p, nullptr, 1), S_OK);
+    EXPECT_EQ(p[0].x, 60.0);
+    EXPECT_EQ(p[0].y, 25.0);
+}
+
+TEST_F(TextPainterQueryTest, TheTextIsIncompleteOnlyWhenAnOverflowWouldBeMarked) {
+    ComPtr<IZKRPath> box = Rectangle(0, 0, 100, 50);
+    ComPtr<IZKRPath> line = Segment(0, 0, 100, 0);
+    ComPtr<IZKRPath> glyph = Segment(1, 1, 2, 2);
+    struct Case {
+        const char* name;
+        IZKRGeometry* geometry;
+        zoltGeometryType type;
+        bool marker;
+        VARIANT_BOOL drawn;
+        bool paths;
+        SHORT complete;
+    } cases[] = {
+        {"box, overflowing", box.Get(), zoltGeometryPolygon, true, VARIANT_FALSE, true, 0},
+        {"box, fitting", box.Get(), zoltGeometryPolygon, true, VARIANT_TRUE, true, -1},
+        {"box, no marker", box.Get(), zoltGeometryPolygon, false, VARIANT_FALSE, true, -1},
+        {"box, no paths", box.Get(), zoltGeometryPolygon, true, VARIANT_FALSE, false, -1},
+        {"line, overflowing", line.Get(), zoltGeometryPolyline, true, VARIANT_FALSE, true, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        P()->put_ShowLinkIcons(c.marker ? VARIANT_TRUE : VARIANT_FALSE);
+        canvas->SetTextDrawn(c.drawn);
+        if (c.paths)
+            canvas->SetTextPaths({glyph});
+        else
+            canvas->SetTextPaths({});
+        SHORT complete = 7;
+        ComPtr<IZKRTextPathEnum> paths;
+        ASSERT_EQ(Paths(c.geometry, c.type, complete, paths), S_OK);
+        EXPECT_TRUE(paths);
+        EXPECT_EQ(complete, c.complete);
+    }
+}
+
+TEST_F(TextPainterQueryTest, NoTextOrMissingArgumentsGiveNoEnumerator) {
+    ComPtr<IZKRPath> box = Rectangle(0, 0, 100, 50);
+    SHORT complete = 0;
+    ComPtr<IZKRTextPathEnum> paths;
+    // An inset that leaves no room.
+    Area(painter.Get())->put_AreaValue1(60.0);
+    P()->put_Rotation(M_PI / 4);
+    EXPECT_EQ(Paths(box.Get(), zoltGeometryPolygon, complete, paths), E_FAIL);
+    EXPECT_FALSE(paths);
+    EXPECT_THAT(canvas->CallsOf({"GetTextPathEnum"}), IsEmpty());
+
+    canvas->ClearCalls();
+    IZKRTextPathEnum* raw = nullptr;
+    EXPECT_EQ(P()->GetTextPathEnum(canvas.Get(), nullptr, zoltGeometryPolygon,
+                                   zoltZKRTextPathHitTest, &complete, &raw),
+              E_FAIL);
+    EXPECT_EQ(P()->GetTextPathEnum(canvas.Get(), box.Get(), zoltGeometryNull,
+                                   zoltZKRTextPathHitTest, &complete, &raw),
+              E_FAIL);
+    EXPECT_EQ(P()->GetTextPathEnum(canvas.Get(), box.Get(), zoltGeometryPolygon,
+                                   zoltZKRTextPathHitTest, nullptr, &raw),
+              E_FAIL);
+    EXPECT_EQ(P()->GetTextPathEnum(canvas.Get(), box.Get(), zoltGeometryPolygon,
+                                   zoltZKRTextPathHitTest, &complete, nullptr),
+              E_FAIL);
+    EXPECT_THAT(canvas->Calls(), IsEmpty());
+    ExpectReport("piCanvas");
+    EXPECT_EQ(P()->GetTextPathEnum(nullptr, box.Get(), zoltGeometryPolygon, zoltZKRTextPathHitTest,
+                                   &complete, &raw),
+              E_POINTER);
+
+    // A failing enumeration is handed back after the clean-up.
+    Area(painter.Get())->put_AreaValue1(0.0);
+    canvas->FailCall("GetTextPathEnum", 1, E_OUTOFMEMORY);
+    EXPECT_EQ(Paths(box.Get(), zoltGeometryPolygon, complete, paths), E_OUTOFMEMORY);
+    EXPECT_FALSE(paths);
 }
 
 }  // namespace
