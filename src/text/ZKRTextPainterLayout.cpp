@@ -42,11 +42,6 @@ HRESULT ZKRTextPainter::QueryOutline(IZKRMultiPath*, IZKRCanvas*, IZKRGeometry*,
     return E_NOTIMPL;
 }
 
-HRESULT ZKRTextPainter::HitTest(Trelmar::DPoint*, double, IZKRCanvas*, IZKRGeometry*,
-                                zoltGeometryType, SHORT*) {
-    return E_NOTIMPL;
-}
-
 HRESULT ZKRTextPainter::IsIntersecting(IFiguronWrapper*, double, IZKRCanvas*, IZKRGeometry*,
                                        zoltGeometryType, SHORT, SHORT*) {
     return E_NOTIMPL;

@@ -15,6 +15,8 @@
 #include "TextPainterTestSupport.h"
 #include "engine/background/ReferenceBackground.h"
 #include "engine/canvas/ReferenceCanvas.h"
+#include "engine/color/ColorCreation.h"
+#include "symbols/SolidFillSymbols.h"
 
 namespace {
 
@@ -64,6 +66,39 @@ protected:
         return P()->GetTextPathEnum(canvas.Get(), geometry, type, zoltZKRTextPathHitTest, &complete,
                                     paths.Put());
     }
+    // Hits the point (x, y) with the glyph (5, 12)-(24, 16) as the text's
+    // only path, laid out as point text at (10, 20); along a line at y = 12
+    // its two halves (5, 12)-(14, 16) and (20, 12)-(24, 16).
+    HRESULT Hit(double x, double y, double tolerance, SHORT& hit, bool line = false) {
+        glyph = Rectangle(5, 12, 24, 16);
+        if (line)
+            canvas->SetTextPaths({Rectangle(5, 12, 14, 16), Rectangle(20, 12, 24, 16)});
+        else
+            canvas->SetTextPaths({glyph});
+        ComPtr<IZKRMultiPoint> at = Point(10, 20);
+        ComPtr<IZKRPath> baseline = Segment(0, 12, 100, 12);
+        Trelmar::DPoint p{x, y};
+        hit = 7;
+        canvas->ClearCalls();
+        return P()->HitTest(&p, tolerance, canvas.Get(),
+                            line ? static_cast<IZKRGeometry*>(baseline.Get()) : at.Get(),
+                            line ? zoltGeometryPolyline : zoltGeometryMultipoint, &hit);
+    }
+    std::vector<std::string> GlyphEnumerations() {
+        std::vector<std::string> out;
+        for (const std::string& line : canvas->CallsOf({"GetTextPathEnum"}))
+            if (line.find(", 3)") != std::string::npos)
+                out.push_back(line);
+        return out;
+    }
+    void SetShadow(double x, double y) {
+        ComPtr<IZKRColor> color;
+        ZKR::CreateRGBColor8(0, 0, 0, 255, color.Put());
+        P()->putref_GlyphShadowColor(color.Get());
+        P()->put_GlyphShadowOffsetX(x);
+        P()->put_GlyphShadowOffsetY(y);
+    }
+    ComPtr<IZKRPath> glyph;
     IZKRTextPainter* P() { return Itf(painter.Get()); }
     static void ExpectRect(const Trelmar::DRect& r, double x0, double y0, double x1, double y1) {
         EXPECT_NEAR(r.xmin, x0, 1e-9);
@@ -358,6 +393,107 @@ TEST_F(TextPainterQueryTest, NoTextOrMissingArgumentsGiveNoEnumerator) {
     canvas->FailCall("GetTextPathEnum", 1, E_OUTOFMEMORY);
     EXPECT_EQ(Paths(box.Get(), zoltGeometryPolygon, complete, paths), E_OUTOFMEMORY);
     EXPECT_FALSE(paths);
+}
+
+TEST_F(TextPainterQueryTest, AGlyphIsHitOnlyInsideTheEstimate) {
+    struct Case {
+        const char* name;
+        double x, y, tolerance;
+        HRESULT result;
+        SHORT hit;
+        size_t enumerations;
+    } cases[] = {
+        {"inside the glyph", 22, 14, 0, S_OK, -1, 1},
+        {"on its edge", 24, 14, 0, S_OK, -1, 1},
+        // Within the tolerance of the glyph, but left of the estimate.
+        {"just outside the estimate", 4.5, 14, 1, S_FALSE, 0, 0},
+        // Within the tolerance of the glyph, but outside its box.
+        {"beside the glyph", 24.5, 14, 1, S_FALSE, 0, 1},
+        {"far off", 30, 30, 0, S_FALSE, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SHORT hit = 0;
+        EXPECT_EQ(Hit(c.x, c.y, c.tolerance, hit), c.result);
+        EXPECT_EQ(hit, c.hit);
+        EXPECT_EQ(GlyphEnumerations().size(), c.enumerations);
+    }
+}
+
+TEST_F(TextPainterQueryTest, AHaloWidensTheGlyphTestByItsSize) {
+    ComPtr<IZKRPaintSymbol> halo;
+    ASSERT_EQ(ZKR::CreateSolidFillSymbol8(255, 255, 255, 255, halo.Put()), S_OK);
+    P()->putref_HaloSymbol(halo.Get());
+    P()->put_HaloSize(3.0);
+    // 2.5 right of the glyph: beyond the tolerance 1, within 1 + 3, and in
+    // the box grown by 3.
+    SHORT hit = 0;
+    EXPECT_EQ(Hit(26.5, 14, 1.0, hit), S_OK);
+    EXPECT_EQ(hit, -1);
+    // 3.5 right: within the tolerance 4, but the box grows by 3 only.
+    EXPECT_EQ(Hit(27.5, 14, 1.0, hit), S_FALSE);
+    EXPECT_EQ(GlyphEnumerations().size(), 1u);
+    P()->put_HaloSize(0.0);
+    EXPECT_EQ(Hit(26.5, 14, 1.0, hit), S_FALSE);
+}
+
+TEST_F(TextPainterQueryTest, AShadowIsHitThroughTheMovedPointOrASecondPass) {
+    SetShadow(10, 0);
+    // The shadow copy covers (15, 12)-(34, 16).
+    SHORT hit = 0;
+    EXPECT_EQ(Hit(30, 14, 0, hit), S_OK);
+    EXPECT_EQ(hit, -1);
+    EXPECT_EQ(GlyphEnumerations().size(), 1u) << "point text: one pass";
+
+    // Along a line the shadow is a second enumeration at the offsets; these
+    // test paths do not move with it, so the gap between them stays a miss.
+    EXPECT_EQ(Hit(17, 14, 0, hit, true), S_FALSE);
+    EXPECT_THAT(GlyphEnumerations(), testing::SizeIs(2));
+    EXPECT_EQ(GlyphEnumerations().back(), "GetTextPathEnum(10, 0, 3)");
+    EXPECT_EQ(Hit(22, 14, 0, hit, true), S_OK);
+    EXPECT_EQ(GlyphEnumerations().size(), 1u) << "a hit needs no second pass";
+}
+
+TEST_F(TextPainterQueryTest, AStandaloneBackgroundHitAnswersUntested) {
+    ComPtr<ZKR::ReferenceBackground> background = ZKR::ReferenceBackground::Create();
+    background->SetHandlesText(true);
+    ASSERT_TRUE(background->SetMargins(1, 1, 1, 1));
+    P()->putref_Background(background.Get());
+    // The background covers the point (10, 20) grown by 1.
+    SHORT hit = 0;
+    EXPECT_EQ(Hit(10.5, 20.5, 0, hit), S_OK);
+    EXPECT_EQ(hit, -1);
+    EXPECT_THAT(GlyphEnumerations(), IsEmpty());
+    // Missed, it leaves the answer to the text.
+    EXPECT_EQ(Hit(22, 14, 0, hit), S_OK);
+    EXPECT_EQ(hit, -1);
+    EXPECT_EQ(GlyphEnumerations().size(), 1u);
+    EXPECT_EQ(Hit(30, 30, 0, hit), S_FALSE);
+    EXPECT_EQ(hit, 0);
+
+    background->FailCall("HitTest", 1, E_OUTOFMEMORY);
+    EXPECT_EQ(Hit(22, 14, 0, hit), E_OUTOFMEMORY);
+}
+
+TEST_F(TextPainterQueryTest, AHitTestWithoutRoomOrInputsAnswersFalse) {
+    ComPtr<IZKRPath> box = Rectangle(0, 0, 100, 50);
+    Area(painter.Get())->put_AreaValue1(60.0);
+    P()->put_Rotation(M_PI / 4);
+    Trelmar::DPoint p{50, 25};
+    SHORT hit = 7;
+    EXPECT_EQ(P()->HitTest(&p, 0, canvas.Get(), box.Get(), zoltGeometryPolygon, &hit), S_OK);
+    EXPECT_EQ(hit, 0);
+    hit = 7;
+    EXPECT_EQ(P()->HitTest(&p, 0, canvas.Get(), nullptr, zoltGeometryPolygon, &hit), S_FALSE);
+    EXPECT_EQ(hit, 0);
+    ExpectReport("piCanvas");
+    EXPECT_EQ(P()->HitTest(&p, 0, nullptr, box.Get(), zoltGeometryPolygon, &hit), E_POINTER);
+
+    Area(painter.Get())->put_AreaValue1(0.0);
+    P()->put_Rotation(0.0);
+    ExpectReport("pPoint");
+    EXPECT_EQ(P()->HitTest(nullptr, 0, canvas.Get(), box.Get(), zoltGeometryPolygon, &hit),
+              E_POINTER);
 }
 
 }  // namespace
