@@ -50,6 +50,7 @@
 #include "ostrivel/IZKRTagTextConverterBA.h"
 #include "ostrivel/IZKRTextDraw.h"
 #include "ostrivel/IZKRTextMarkerSymbol.h"
+#include "ostrivel/IZKRTextPainter.h"
 #include "ostrivel/IZKRTextProperties.h"
 #include "ostrivel/Module.h"
 
@@ -487,6 +488,73 @@ struct Demo {
     // A text marker "Hi" (12 by 10 in the reference font), centred on each of
     // the simple markers' five points: one layout for the multipoint, then
     // per point only the text transformation moves.
+    // A text painter with a one-colour halo and a glyph shadow, drawn in a
+    // the demo polygon, along a line and at a point.
+    void DrawTextPainter() {
+        std::printf(
+            "drawing a label with halo and shadow in a polygon, along a line and at a point:\n");
+        ComPtr<IZKRTextPainter> painter;
+        ComPtr<IZKRPaintSymbol> halo;
+        ComPtr<IZKRSimpleFillOp> fill;
+        if (FAILED(Make(CLSID_ZKRTextPainter, &painter)) ||
+            FAILED(Make(CLSID_ZKRPaintSymbol, &halo)) ||
+            FAILED(Make(CLSID_ZKRSimpleFillOp, &fill))) {
+            Check(false, "creating the text painter and its halo symbol");
+            return;
+        }
+        ComPtr<IZKRPattern> white = Solid(255, 255, 255);
+        ComPtr<IZKRPaintingOpCollection> ops;
+        ComPtr<IZKRColor> shadow;
+        ZKR::CreateRGBColor8(60, 60, 60, 255, shadow.Put());
+        const bool built = white && shadow && SUCCEEDED(fill->putref_Pattern(white.Get())) &&
+                           SUCCEEDED(halo->get_PaintingOpCollection(ops.Put())) &&
+                           SUCCEEDED(ops->Add(fill.Get())) &&
+                           SUCCEEDED(painter->put_Text(zolt::Bstr(u"Label").Get(), -1)) &&
+                           SUCCEEDED(painter->putref_HaloSymbol(halo.Get())) &&
+                           SUCCEEDED(painter->put_HaloSize(1.5)) &&
+                           SUCCEEDED(painter->putref_GlyphShadowColor(shadow.Get())) &&
+                           SUCCEEDED(painter->put_GlyphShadowOffsetX(1)) &&
+                           SUCCEEDED(painter->put_GlyphShadowOffsetY(-1));
+        Check(built, "setting the label, its halo and its shadow");
+        ComPtr<IZKRPath> polygon, line;
+        ComPtr<IZKRMultiPoint> point;
+        zolt::engine::CreatePath(nullptr, polygon.Put());
+        zolt::engine::CreatePath(nullptr, line.Put());
+        zolt::engine::CreateMultiPoint(nullptr, point.Put());
+        if (!built || !polygon || !line || !point)
+            return;
+        const Trelmar::DPoint corners[] = {{0, 0}, {40, 0}, {50, 30}, {20, 50}, {-10, 30}};
+        polygon->Query72(corners, LONG(std::size(corners)));
+        polygon->CloseFigure();
+        const Trelmar::DPoint along[] = {{0, 60}, {30, 70}, {60, 60}};
+        line->Query72(along, LONG(std::size(along)));
+        const Trelmar::DPoint at{80, 20};
+        point->Query26(&at, 1);
+        struct Road {
+            const char* what;
+            IZKRGeometry* geometry;
+            zoltGeometryType type;
+        };
+        const Road roads[] = {{"in the polygon", polygon.Get(), zoltGeometryPolygon},
+                              {"along the line", line.Get(), zoltGeometryPolyline},
+                              {"at the point", point.Get(), zoltGeometryPoint}};
+        for (const Road& road : roads) {
+            ComPtr<ZKR::ReferenceCanvas> canvas = ZKR::ReferenceCanvas::Create();
+            if (!canvas)
+                return;
+            const HRESULT hr = painter->DrawZKRGeometry(canvas.Get(), road.geometry, road.type);
+            std::printf("  %s: %s\n", road.what, Hex(hr).c_str());
+            for (const std::string& call :
+                 canvas->CallsOf({"SetTextInBox", "SetTextOnPath", "SetTextInArea", "BeginHalo",
+                                  "DrawTextAt", "RestoreState", "ClearCurrentText"}))
+                std::printf("    %s\n", call.c_str());
+            Check(hr == S_OK, road.what);
+            Check(canvas->CallsOf({"DrawTextAt"}).size() == 4,
+                  "shadow and text drawn in the halo block and after it");
+            Check(canvas->BracketProblems().empty(), "the canvas is left tidy");
+        }
+    }
+
     void DrawTextMarkers() {
         std::printf("drawing a text marker \"Hi\" centred on five points:\n");
         ComPtr<IZKRTextMarkerSymbol> marker;
@@ -1116,6 +1184,7 @@ int main() {
     demo.TryClass("ZKRCurveTextPaintingOp", CLSID_ZKRCurveTextPaintingOp);
     demo.DrawPaintSymbol();
     demo.DrawTextOps();
+    demo.DrawTextPainter();
     demo.DrawSimpleMarkers();
     demo.DrawPictureMarkers();
     demo.DrawTextMarkers();

@@ -2,7 +2,10 @@
 // generic marker symbol holds them in its content.
 #pragma once
 
+#include "host/HostGeometry.h"
 #include "ostrivel/IZKRBasicMarkerSymbol.h"
+
+struct IZKRTextPainter;
 
 struct IZKRMarkerGraphics : IUnknown {
     virtual HRESULT SetupCanvas(IZKRCanvas* piCanvas) = 0;                                     // 3
@@ -41,4 +44,12 @@ struct IZKRSymbolMarkerGraphics : IZKRMarkerGraphics {
     virtual HRESULT get_Symbol(IZKRSymbol** ppiSymbol) = 0;  // 22
 };
 ZOLT_DECLARE_IID(IZKRSymbolMarkerGraphics, "649B16C4-064E-4C8D-88F0-4A44F9EC44B3",
+                 IZKRMarkerGraphics);
+
+// The text element: a text painter on the geometry its text is laid out on.
+struct IZKRTextMarkerGraphics : IZKRMarkerGraphics {
+    virtual HRESULT get_TextPainter(IZKRTextPainter** painter) = 0;              // 22
+    virtual HRESULT SetGeometry(IUnknown* geometry, zoltGeometryType type) = 0;  // 23
+};
+ZOLT_DECLARE_IID(IZKRTextMarkerGraphics, "A1FCD9BF-72F6-49F3-A5B2-A4C0E57E3907",
                  IZKRMarkerGraphics);

@@ -466,35 +466,4 @@ HRESULT ZKRGraphic::TransformGeometries(const Trelmar::Transformation2D* transfo
     return S_OK;
 }
 
-// --- queries, built with the query operations ---
-
-HRESULT ZKRGraphic::QueryBoundsEstimateEx(zoltZKRBoundEstimate, Trelmar::Transformation2D*,
-                                          Trelmar::DRect*) {
-    return E_NOTIMPL;
-}
-
-HRESULT ZKRGraphic::QueryBounds(IZKRCanvas*, zoltZKRBoundsType, Trelmar::DRect*) {
-    return E_NOTIMPL;
-}
-
-HRESULT ZKRGraphic::QueryTextBounds(IZKRCanvas*, double*) {
-    return E_NOTIMPL;
-}
-
-HRESULT ZKRGraphic::ExpandZRange(double*, double*) {
-    return E_NOTIMPL;
-}
-
-HRESULT ZKRGraphic::HitTest(Trelmar::DPoint*, double, IZKRCanvas*, SHORT*) {
-    return E_NOTIMPL;
-}
-
-HRESULT ZKRGraphic::IsIntersecting(IFiguronWrapper*, IZKRCanvas*, SHORT, SHORT*) {
-    return E_NOTIMPL;
-}
-
-HRESULT ZKRGraphic::VisualSnap(IZKRSnapSystem2D*) {
-    return E_NOTIMPL;
-}
-
 }  // namespace ZKR

@@ -143,6 +143,14 @@ public:
                              LONG maxCachedImageSize, HRESULT* result,
                              ComPtr<IZKRSymbol>* lastSymbol, SHORT overrideFlag);
 
+    // True when no primitive would show anything: no visible symbol on a
+    // non-empty geometry and no text on a non-empty text geometry.
+    bool IsEmpty() const;
+    // The hit test of the primitives at one point, the tolerance widened by
+    // the halo: the first hit sets *pbYesNo and answers S_OK; no hit S_FALSE.
+    HRESULT HitTestPrimitives(Trelmar::DPoint* point, double tolerance, IZKRCanvas* canvas,
+                              SHORT* pbYesNo);
+
     const PrimitiveList& Primitives() const { return m_primitives; }
     LONG HaloPrePassMode() const { return m_haloPrePassMode; }
 
@@ -168,6 +176,8 @@ private:
     // The primitives inside a halo bracket; nothing when the halo cannot be
     // opened.
     HRESULT DrawInHalo(IZKRCanvas* canvas);
+    // The last step of both bounds queries; an empty rectangle stays empty.
+    void GrowByHaloAndShadow(Trelmar::DRect* rect) const;
     bool HaloShown() const;
     bool ShadowShown() const;
 

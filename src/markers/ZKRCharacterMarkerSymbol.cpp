@@ -150,107 +150,82 @@ HRESULT ZKRCharacterMarkerSymbol::VisibleOrBound() {
 
 // --- IZKRCharacterMarkerSymbol ---
 
-HRESULT ZKRCharacterMarkerSymbol::get_FamilyName(BSTR* familyName) {
-    ZOLT_CHECK_POINTER(familyName);
+template <class Read>
+HRESULT ZKRCharacterMarkerSymbol::ReadRunFont(Read&& read) {
     return Qon::CallAtBoundary([&] {
         ComPtr<IZKRFont> font;
         HRESULT hr = RunFont(&font);
         if (SUCCEEDED(hr))
-            hr = font->get_FamilyName(familyName);
+            hr = read(font.Get());
         return FAILED(hr) ? hr : S_OK;
     });
 }
 
-HRESULT ZKRCharacterMarkerSymbol::put_FamilyName(BSTR name) {
+template <class Change>
+HRESULT ZKRCharacterMarkerSymbol::ChangeRunFont(bool reshapesGlyph, Change&& change) {
     return Qon::CallAtBoundary([&] {
-        MarkGlyphBoxStale();
+        if (reshapesGlyph)
+            MarkGlyphBoxStale();
         ComPtr<IZKRFont> font;
         HRESULT hr = RunFont(&font);
         if (SUCCEEDED(hr))
-            hr = font->put_FamilyName(name);
+            hr = change(font.Get());
         return FAILED(hr) ? hr : UpdateText();
     });
+}
+
+HRESULT ZKRCharacterMarkerSymbol::get_FamilyName(BSTR* familyName) {
+    ZOLT_CHECK_POINTER(familyName);
+    return ReadRunFont([&](IZKRFont* font) { return font->get_FamilyName(familyName); });
+}
+
+HRESULT ZKRCharacterMarkerSymbol::put_FamilyName(BSTR name) {
+    return ChangeRunFont(true, [&](IZKRFont* font) { return font->put_FamilyName(name); });
 }
 
 HRESULT ZKRCharacterMarkerSymbol::get_StyleName(BSTR* styleName) {
     ZOLT_CHECK_POINTER(styleName);
-    return Qon::CallAtBoundary([&] {
-        ComPtr<IZKRFont> font;
-        HRESULT hr = RunFont(&font);
-        if (SUCCEEDED(hr))
-            hr = font->get_StyleName(styleName);
-        return FAILED(hr) ? hr : S_OK;
-    });
+    return ReadRunFont([&](IZKRFont* font) { return font->get_StyleName(styleName); });
 }
 
 HRESULT ZKRCharacterMarkerSymbol::put_FontType(zoltZKRFontType type) {
     // The font type leaves the glyph's shape alone: the box stays.
-    return Qon::CallAtBoundary([&] {
-        ComPtr<IZKRFont> font;
-        HRESULT hr = RunFont(&font);
-        if (SUCCEEDED(hr))
-            hr = font->put_FontType(type);
-        return FAILED(hr) ? hr : UpdateText();
-    });
+    return ChangeRunFont(false, [&](IZKRFont* font) { return font->put_FontType(type); });
 }
 
 HRESULT ZKRCharacterMarkerSymbol::get_FontType(zoltZKRFontType* fontType) {
     ZOLT_CHECK_POINTER(fontType);
-    return Qon::CallAtBoundary([&] {
-        ComPtr<IZKRFont> font;
-        HRESULT hr = RunFont(&font);
-        if (SUCCEEDED(hr))
-            hr = font->get_FontType(fontType);
-        return FAILED(hr) ? hr : S_OK;
-    });
+    return ReadRunFont([&](IZKRFont* font) { return font->get_FontType(fontType); });
 }
 
 HRESULT ZKRCharacterMarkerSymbol::put_StyleName(BSTR name) {
-    return Qon::CallAtBoundary([&] {
-        MarkGlyphBoxStale();
-        ComPtr<IZKRFont> font;
-        HRESULT hr = RunFont(&font);
-        if (SUCCEEDED(hr))
-            hr = font->put_StyleName(name);
-        return FAILED(hr) ? hr : UpdateText();
-    });
+    return ChangeRunFont(true, [&](IZKRFont* font) { return font->put_StyleName(name); });
 }
 
 HRESULT ZKRCharacterMarkerSymbol::GetVariableFontCoordValues(LONG count, double* variationValues) {
     ZOLT_CHECK_POINTER(variationValues);
-    return Qon::CallAtBoundary([&] {
-        ComPtr<IZKRFont> font;
-        HRESULT hr = RunFont(&font);
-        if (FAILED(hr))
-            return hr;
+    return ReadRunFont([&](IZKRFont* font) {
         LONG axes = 0;
-        hr = font->get_VariationAxisCount(&axes);
+        const HRESULT hr = font->get_VariationAxisCount(&axes);
         if (FAILED(hr))
             return hr;
         if (count != axes)
             return E_FAIL;
-        hr = font->GetVariationValues(count, variationValues);
-        return FAILED(hr) ? hr : S_OK;
+        return font->GetVariationValues(count, variationValues);
     });
 }
 
 HRESULT ZKRCharacterMarkerSymbol::SetVariableFontCoordValues(LONG count, double* variationValues) {
     ZOLT_CHECK_POINTER(variationValues);
-    return Qon::CallAtBoundary([&] {
-        MarkGlyphBoxStale();
-        ComPtr<IZKRFont> font;
-        HRESULT hr = RunFont(&font);
-        if (FAILED(hr))
-            return hr;
+    return ChangeRunFont(true, [&](IZKRFont* font) {
         font->Query50();  // only its result code would matter, and none is asked for
         LONG axes = 0;
-        hr = font->get_VariationAxisCount(&axes);
+        const HRESULT hr = font->get_VariationAxisCount(&axes);
         if (FAILED(hr))
             return hr;
         if (count != axes)
             return E_FAIL;
-        hr = font->SetVariationValues(axes, variationValues);
-        return FAILED(hr) ? hr : UpdateText();
+        return font->SetVariationValues(axes, variationValues);
     });
 }
 

@@ -155,6 +155,10 @@ public:
     // The assigned frame, else the default frame; `hr` (optional) receives
     // the default frame's answer.
     Trelmar::DRect PlacementFrame(HRESULT* hr = nullptr);
+    // `work(frame)` at the boundary on a non-empty placement frame; a paint
+    // symbol that led back here meanwhile fails the whole query.
+    template <class Work>
+    HRESULT AtPlacementFrame(Work&& work);
 
     // What tests and the queries read.
     IZKRFormattedTextEx* GlyphText() const { return m_ipGlyphText.Get(); }
@@ -168,6 +172,13 @@ private:
     void MarkGlyphBoxStale();
     // The font of the glyph text's first run; E_FAIL without a glyph text.
     HRESULT RunFont(ComPtr<IZKRFont>* font);
+    // `read(font)` on the run font at the boundary; a failure is its own.
+    template <class Read>
+    HRESULT ReadRunFont(Read&& read);
+    // `change(font)` on the run font at the boundary, then the text's
+    // update; a change that reshapes the glyph makes its box stale first.
+    template <class Change>
+    HRESULT ChangeRunFont(bool reshapesGlyph, Change&& change);
     // The glyph text's change flag raised after a property change.
     HRESULT UpdateText();
     // The paint symbol of the glyph text's text draw at position 0, or none.

@@ -249,6 +249,22 @@ HRESULT ZKRCharacterMarkerSymbol::IntersectTestPointImpl(IFiguronWrapper*, doubl
     });
 }
 
+template <class Work>
+HRESULT ZKRCharacterMarkerSymbol::AtPlacementFrame(Work&& work) {
+    const unsigned refusals = NestingGuard::Refusals();
+    const HRESULT result = Qon::CallAtBoundary([&] {
+        HRESULT hr = S_OK;
+        const Trelmar::DRect frame = PlacementFrame(&hr);
+        if (FAILED(hr))
+            return hr;
+        if (frame.IsEmpty())
+            return S_OK;
+        return work(frame);
+    });
+    // A paint symbol that led back here was stopped at the bound below.
+    return NestingGuard::Refusals() != refusals ? NestingGuard::Failure() : result;
+}
+
 // --- outline ---
 
 HRESULT ZKRCharacterMarkerSymbol::QueryOutlineAtPoint(IZKRMultiPath* piOutlinePath,
@@ -265,14 +281,8 @@ HRESULT ZKRCharacterMarkerSymbol::QueryOutlineAtPoint(IZKRMultiPath* piOutlinePa
     const HRESULT shown = VisibleOrBound();
     if (shown != S_OK)
         return FAILED(shown) ? shown : S_OK;
-    const unsigned refusals = NestingGuard::Refusals();
-    const HRESULT result = Qon::CallAtBoundary([&] {
+    return AtPlacementFrame([&](const Trelmar::DRect& frame) {
         HRESULT hr = S_OK;
-        const Trelmar::DRect frame = PlacementFrame(&hr);
-        if (FAILED(hr))
-            return hr;
-        if (frame.IsEmpty())
-            return S_OK;
         const Trelmar::DPoint origin{0.0, 0.0};
         Trelmar::Transformation2D g;
         hr = GetGlyphTransformation(&frame, at ? at : &origin, FlipsY(canvas), transform, &g);
@@ -367,8 +377,6 @@ HRESULT ZKRCharacterMarkerSymbol::QueryOutlineAtPoint(IZKRMultiPath* piOutlinePa
         }
         return S_OK;
     });
-    // A paint symbol that led back here was stopped at the bound below.
-    return NestingGuard::Refusals() != refusals ? nesting.Failure() : result;
 }
 
 // --- bounds ---
@@ -388,14 +396,8 @@ HRESULT ZKRCharacterMarkerSymbol::QueryBoundsAtPoint(IZKRCanvas* piCanvas, Trelm
     const HRESULT shown = VisibleOrBound();
     if (shown != S_OK)
         return FAILED(shown) ? shown : S_OK;
-    const unsigned refusals = NestingGuard::Refusals();
-    const HRESULT result = Qon::CallAtBoundary([&] {
+    return AtPlacementFrame([&](const Trelmar::DRect& frame) {
         HRESULT hr = S_OK;
-        const Trelmar::DRect frame = PlacementFrame(&hr);
-        if (FAILED(hr))
-            return hr;
-        if (frame.IsEmpty())
-            return S_OK;
         if (type != 0 && type != 1) {
             ZOLT_REPORT("0");
             return E_INVALIDARG;
@@ -444,7 +446,6 @@ HRESULT ZKRCharacterMarkerSymbol::QueryBoundsAtPoint(IZKRCanvas* piCanvas, Trelm
         });
         return FAILED(hr) ? hr : S_OK;
     });
-    return NestingGuard::Refusals() != refusals ? nesting.Failure() : result;
 }
 
 // --- visual snap ---

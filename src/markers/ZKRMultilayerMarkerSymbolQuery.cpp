@@ -46,6 +46,18 @@ private:
     unsigned m_start = NestingGuard::Refusals();
 };
 
+// The marker's frame, read under `watch`: the frame's own result, or the
+// bound's failure when reading it led back to the marker.
+HRESULT WatchedFrame(ZKRMultilayerMarkerSymbol& marker, const BoundWatch& watch,
+                     Trelmar::DRect* frame) {
+    const HRESULT hr = marker.MarkerFrame(frame);
+    if (FAILED(hr))
+        return hr;
+    if (watch.Hit())
+        return NestingGuard::Failure();
+    return hr;
+}
+
 }  // namespace
 
 IZKRBasicMarkerSymbol* ZKRMultilayerMarkerSymbol::EnabledLayer(LONG index) const {
@@ -78,11 +90,9 @@ HRESULT ZKRMultilayerMarkerSymbol::QueryBoundsEstimateEx(
     if (!IsEnabled() || IsVisible(nullptr) != S_OK)
         return watch.Hit() ? NestingGuard::Failure() : S_OK;
     Trelmar::DRect frame;
-    HRESULT hr = MarkerFrame(&frame);
+    HRESULT hr = WatchedFrame(*this, watch, &frame);
     if (FAILED(hr))
         return hr;
-    if (watch.Hit())
-        return NestingGuard::Failure();
     if (frame.IsEmpty())
         return S_OK;
     const NestingGuard nesting;
@@ -172,11 +182,9 @@ HRESULT ZKRMultilayerMarkerSymbol::QueryBoundsAtPoint(IZKRCanvas* piCanvas, Trel
         return S_OK;
     const BoundWatch watch;
     Trelmar::DRect frame;
-    HRESULT hr = MarkerFrame(&frame);
+    HRESULT hr = WatchedFrame(*this, watch, &frame);
     if (FAILED(hr))
         return hr;
-    if (watch.Hit())
-        return NestingGuard::Failure();
     if (frame.IsEmpty() || std::isnan(at->x) || std::isnan(at->y))
         return S_OK;
     const NestingGuard nesting;
@@ -256,11 +264,9 @@ HRESULT ZKRMultilayerMarkerSymbol::QueryOutlineAtPoint(IZKRMultiPath* piOutlineP
     if (!IsEnabled() || IsVisible(nullptr) != S_OK)
         return watch.Hit() ? NestingGuard::Failure() : S_OK;
     Trelmar::DRect frame;
-    HRESULT hr = MarkerFrame(&frame);
+    HRESULT hr = WatchedFrame(*this, watch, &frame);
     if (FAILED(hr))
         return hr;
-    if (watch.Hit())
-        return NestingGuard::Failure();
     if (frame.IsEmpty())
         return S_OK;
     const NestingGuard nesting;
@@ -403,11 +409,9 @@ HRESULT ZKRMultilayerMarkerSymbol::VisualSnapPointImpl(IZKRSnapSystem2D* snapSys
         return S_FALSE;
     const BoundWatch watch;
     Trelmar::DRect frame;
-    HRESULT hr = MarkerFrame(&frame);
+    HRESULT hr = WatchedFrame(*this, watch, &frame);
     if (FAILED(hr))
         return hr;
-    if (watch.Hit())
-        return NestingGuard::Failure();
     if (frame.IsEmpty())
         return S_FALSE;
     const NestingGuard nesting;

@@ -1,6 +1,7 @@
 #include "module/ModuleEntry.h"
 
 #include "base/ModuleObjectCount.h"
+#include "base/ResourceModule.h"
 #include "com/ComPtr.h"
 #include "com/Instance.h"
 #include "module/ObjectTable.h"
@@ -11,7 +12,6 @@ namespace zolt {
 
 namespace {
 HINSTANCE g_module = nullptr;
-HINSTANCE g_resourceModule = nullptr;
 }  // namespace
 
 BOOL DllMain(HINSTANCE instance, DWORD reason, void* /*reserved*/) {
@@ -25,16 +25,16 @@ BOOL DllMain(HINSTANCE instance, DWORD reason, void* /*reserved*/) {
                 RegisterModuleResources(instance, resources, count);
             }
             HINSTANCE localized = ZOLTLocale::LoadLocalizedRes(instance);
-            g_resourceModule = localized != nullptr ? localized : instance;
+            SetResourceModule(localized != nullptr ? localized : instance);
             RegisterClassProvider(&ModuleGetClassObject);
             break;
         }
         case DLL_PROCESS_DETACH:
             UnregisterClassProvider(&ModuleGetClassObject);
             UnregisterModuleResources(g_module);
-            if (g_resourceModule != g_module)
-                FreeLibrary(g_resourceModule);
-            g_resourceModule = g_module;
+            if (ResourceModule() != g_module)
+                FreeLibrary(ResourceModule());
+            SetResourceModule(g_module);
             break;
         default:
             break;
@@ -44,9 +44,6 @@ BOOL DllMain(HINSTANCE instance, DWORD reason, void* /*reserved*/) {
 
 HINSTANCE ModuleHandle() {
     return g_module;
-}
-HINSTANCE ResourceModule() {
-    return g_resourceModule;
 }
 
 HRESULT GetClassObjectFrom(ObjectMap& map, REFCLSID clsid, REFIID iid, void** ppv) {

@@ -2,6 +2,7 @@
 // lookup, the unload query, and the two module handles other code reads.
 #pragma once
 
+#include "base/ResourceModule.h"
 #include "com/Module.h"
 #include "module/ObjectMap.h"
 
@@ -20,8 +21,7 @@ BOOL DllMain(HINSTANCE instance, DWORD reason, void* reserved);
 
 // The module's own handle and the module resources are loaded from (the
 // module itself when there is no localized one); null before the attach.
-HINSTANCE ModuleHandle();
-HINSTANCE ResourceModule();
+HINSTANCE ModuleHandle();  // ResourceModule: base/ResourceModule.h
 
 // DllGetClassObject and DllCanUnloadNow over the module's object table.
 HRESULT ModuleGetClassObject(REFCLSID clsid, REFIID iid, void** ppv);

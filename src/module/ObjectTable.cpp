@@ -51,6 +51,7 @@
 #include "tagtext/ZKRTagTextConverterAB.h"
 #include "tagtext/ZKRTagTextConverterBA.h"
 #include "tagtext/ZKRTagTextConverterRB.h"
+#include "text/ZKRTextMarkerGraphics.h"
 #include "text/ZKRTextMarkerSymbol.h"
 #include "text/ZKRTextPainter.h"
 
@@ -85,7 +86,7 @@ const ClassRecord kClassRecords[kModuleClassCount] = {
     {&CLSID_ZKRTagTextConverterRB, u"ZKRTagTextConverterRB", ThreadingBoth, Aggregation::Accepted, {}, ZOLT_FACTORY(ZKR::ZKRTagTextConverterRB)},  // 18
     {&CLSID_ZKRTagTextConverterBA, u"ZKRTagTextConverterBA", ThreadingBoth, Aggregation::Accepted, {}, ZOLT_FACTORY(ZKR::ZKRTagTextConverterBA)},  // 19
     {&CLSID_ZKRSymbolMarkerGraphics, u"ZKRSymbolMarkerGraphics", ThreadingBoth, Aggregation::Refused, {}, ZOLT_FACTORY(ZKR::ZKRSymbolMarkerGraphics)},  // 20
-    {&CLSID_ZKRTextMarkerGraphics, u"ZKRTextMarkerGraphics", ThreadingBoth, Aggregation::Refused, {}, ZOLT_NOT_BUILT},  // 21
+    {&CLSID_ZKRTextMarkerGraphics, u"ZKRTextMarkerGraphics", ThreadingBoth, Aggregation::Refused, {}, ZOLT_FACTORY(ZKR::ZKRTextMarkerGraphics)},  // 21
     {&CLSID_ZKRMarkerGraphicsCollection, u"ZKRMarkerGraphicsCollection", ThreadingBoth, Aggregation::Refused, {}, ZOLT_FACTORY(ZKR::ZKRMarkerGraphicsCollection)},  // 22
     {&CLSID_ZKRClippedPaintingOpGroup, u"ZKRClippedPaintingOpGroup", ThreadingBoth, Aggregation::Accepted, {&CATID_ZKRPaintingOps, &CATID_ZKROtherPaintingOps}, ZOLT_FACTORY(ZKR::ZKRClippedPaintingOpGroup)},  // 23
     {&CLSID_ZKRMarkerPlacementOp, u"ZKRMarkerPlacementOp", ThreadingBoth, Aggregation::Accepted, {&CATID_ZKRPaintingOps, &CATID_ZKROtherPaintingOps}, ZOLT_FACTORY(ZKR::ZKRMarkerPlacementOp)},  // 24

@@ -233,6 +233,13 @@ void CharInfo::ReadTextDraw(CharInfo& r, IZKRTextDraw* draw) {
         symbol->QueryColor(r.color.Put());
 }
 
+void CopyBackground(const CharInfo& from, CharInfo& to) {
+    to.backgroundFill = from.backgroundFill;
+    to.backgroundOutline = from.backgroundOutline;
+    to.backgroundWidth = from.backgroundWidth;
+    to.backgroundPadding = from.backgroundPadding;
+}
+
 void CharInfo::ReadBackground(CharInfo& r, IUnknown* attribute) {
     auto symbol = QueryAs<IZKRPaintSymbol>(attribute);
     if (!symbol)

@@ -105,6 +105,9 @@ struct CharInfo {
     static void ReadParagraphFormat(CharInfo& r, IZKRParagraphFormat* format);
 };
 
+// Copies the background group (fill, outline, width, padding) of `from`.
+void CopyBackground(const CharInfo& from, CharInfo& to);
+
 // Absent urls match each other only; present ones compare exactly.
 bool UrlsEqual(const Qon::BString& a, const Qon::BString& b);
 

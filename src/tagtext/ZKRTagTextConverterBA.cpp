@@ -86,13 +86,6 @@ void CopyFont(const CharInfo& from, CharInfo& to) {
     to.variationAxes = from.variationAxes;
 }
 
-void CopyBackground(const CharInfo& from, CharInfo& to) {
-    to.backgroundFill = from.backgroundFill;
-    to.backgroundOutline = from.backgroundOutline;
-    to.backgroundPadding = from.backgroundPadding;
-    to.backgroundWidth = from.backgroundWidth;
-}
-
 void CopyParagraph(const CharInfo& from, CharInfo& to) {
     to.leading = from.leading;
     to.leadingType = from.leadingType;

@@ -67,13 +67,6 @@ void TakeFont(const CharInfo& r, CharInfo& c) {
     c.hasVariations = r.hasVariations;
 }
 
-void TakeBackground(const CharInfo& r, CharInfo& c) {
-    c.backgroundFill = r.backgroundFill;
-    c.backgroundOutline = r.backgroundOutline;
-    c.backgroundWidth = r.backgroundWidth;
-    c.backgroundPadding = r.backgroundPadding;
-}
-
 void TakeVmc(const CharInfo& r, CharInfo& c) {
     c.hasVmc = r.hasVmc;
     c.vmcOffsetX = r.vmcOffsetX;
@@ -89,7 +82,7 @@ CharInfo BaseOfFirstRecord(const CharInfo& first) {
     base.hasLink = none.hasLink;
     base.linkUrl = none.linkUrl;
     base.linkKind = none.linkKind;
-    TakeBackground(none, base);
+    CopyBackground(none, base);
     base.part = none.part;
     base.hasPart = none.hasPart;
     TakeVmc(none, base);
@@ -124,7 +117,7 @@ void ClosingPhase(Conversion& v, const CharInfo& r, CharInfo& c) {
     if (v.Count(Tag::NoLink) > 0 && c.linkKind == 1 && !LinkUnchanged(r, c, 1))
         Converter::Pop(m, Tag::NoLink);
     if (v.Count(Tag::Background) > 0 && BackgroundDiffers(r, c, canvas)) {
-        TakeBackground(r, c);
+        CopyBackground(r, c);
         Converter::Pop(m, Tag::Background);
     }
     if (v.Count(Tag::CompositeCallout) > 0 && r.PartState() != c.PartState()) {
@@ -327,7 +320,7 @@ void OpeningPhase(Conversion& v, const CharInfo& r, CharInfo& c) {
             Converter::Push(m, Tag::RGBColor, c, opening);
     }
     if (BackgroundDiffers(r, c, canvas)) {
-        TakeBackground(r, c);
+        CopyBackground(r, c);
         const std::u16string opening = Converter::FormatBackgroundTag(c);
         if (opening != u"<BGD>")
             Converter::Push(m, Tag::Background, c, opening);

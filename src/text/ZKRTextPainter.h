@@ -330,7 +330,35 @@ public:
     LONG RealizedLayoutFlags() const { return m_realizedLayoutFlags; }
     const TextBuffer& SimplifiedText() const { return m_SimplifiedTextString; }
 
+    // The one drawing routine of every draw entry: lays the text out on the
+    // geometry (of host type `type`) and draws decorations, halo, shadow,
+    // text and the overflow marker. `keepCurrentText` leaves the laid-out
+    // text on the canvas for the caller.
+    HRESULT DrawZKRGeometryImpl(IZKRCanvas* canvas, IZKRGeometry* geometry, zoltGeometryType type,
+                                LONG layoutFlags, const LabelTextMapper::TextParts* textParts,
+                                bool keepCurrentText);
+
 private:
+    HRESULT DrawDecorations(IZKRCanvas* canvas, IZKRGeometry* geometry, zoltGeometryType type,
+                            LONG layoutFlags, TextObjectParameters& params, bool highlights,
+                            bool hasHalo);
+    HRESULT DrawOneColourHalo(IZKRCanvas* canvas, IZKRColor* color, double x, double y,
+                              VARIANT_BOOL asGeometry);
+    HRESULT DrawComplexHalo(IZKRCanvas* canvas, IZKREngine* engine,
+                            const TextObjectParameters& params, bool hasShadow);
+    // The halo symbol drawn on the merged glyph outline, grown by the halo size.
+    HRESULT DrawHaloSymbolAround(IZKRCanvas* canvas, IZKRPath* outline);
+    // Adds the flattened glyph paths of the current text drawn at (x, y).
+    HRESULT AddTextPaths(IZKRCanvas* canvas, double x, double y, IZKRMultiPath* glyphs);
+    // The anchor multipoint and angle of text on a straight two-point
+    // baseline; the end points start as given.
+    HRESULT StraightBaseline(IZKREngine* engine, IGeometry* geometry, zoltGeometryType type,
+                             Trelmar::DPoint first, Trelmar::DPoint second,
+                             ComPtr<IZKRMultiPoint>& anchor, double& angle);
+    HRESULT ConvertGeometryAt(IZKREngine* engine, IGeometry* geometry, IZKRGeometry** converted,
+                              zoltGeometryType* type, int depth);
+    HRESULT DrawOverflowMarker(IZKRCanvas* canvas, IZKRGeometry* geometry,
+                               const TextObjectParameters& params);
     HRESULT PrepareAreaText(IZKRCanvas* canvas, IZKREngine* engine, TextObjectParameters& params,
                             VARIANT_BOOL wrap);
     HRESULT PrepareBoxText(IZKRCanvas* canvas, IZKREngine* engine, TextObjectParameters& params,

@@ -1,29 +1,10 @@
 // The text painter's operations that lay its text out: realisation, the
-// text's frame and anchor, drawing and the geometric queries. They answer
+// text's frame and anchor and the geometric queries. They answer
 // E_NOTIMPL until the layout is in place.
 #include "qoncore/Assert.h"
 #include "text/ZKRTextPainter.h"
 
 namespace ZKR {
-
-HRESULT ZKRTextPainter::Draw(IZKRCanvas*, IGeometry*) {
-    return E_NOTIMPL;
-}
-
-HRESULT ZKRTextPainter::DrawZKRGeometry(IZKRCanvas*, IZKRGeometry*, zoltGeometryType) {
-    return E_NOTIMPL;
-}
-
-HRESULT ZKRTextPainter::ConvertGeometry(IZKREngine*, IGeometry*, IZKRGeometry** converted,
-                                        zoltGeometryType*) {
-    if (converted)
-        *converted = nullptr;
-    return E_NOTIMPL;
-}
-
-HRESULT ZKRTextPainter::DrawZKRGeometryEx(IZKRCanvas*, IZKRGeometry*, zoltGeometryType) {
-    return E_NOTIMPL;
-}
 
 HRESULT ZKRTextPainter::QueryDefaultBounds(IZKRCanvas* canvas, IZKRGeometry* geometry,
                                            zoltGeometryType type, LONG boundsType,

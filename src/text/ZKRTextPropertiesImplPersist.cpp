@@ -16,14 +16,6 @@ namespace {
 
 constexpr int16_t c_Version = 2;
 
-HRESULT ReadFlag(IStream* stream, uint8_t* flag) {
-    uint8_t byte = 0;
-    const HRESULT hr = Qon::QonStreamReadExact(stream, &byte);
-    if (SUCCEEDED(hr))
-        *flag = byte != 0 ? 1 : 0;
-    return hr;
-}
-
 }  // namespace
 
 HRESULT ZKRTextPropertiesImpl::Save(IStream* stream, BOOL clearDirty) {
@@ -69,11 +61,11 @@ HRESULT ZKRTextPropertiesImpl::Load(IStream* stream) {
     if (SUCCEEDED(hr))
         hr = Qon::QonStreamReadExact(stream, &m_GlyphShadowOffsetY);
     if (SUCCEEDED(hr))
-        hr = ReadFlag(stream, &m_bDrawGlyphsAsGeometry);
+        hr = Qon::QonStreamReadFlag(stream, &m_bDrawGlyphsAsGeometry);
     if (SUCCEEDED(hr))
-        hr = ReadFlag(stream, &m_bWrap);
+        hr = Qon::QonStreamReadFlag(stream, &m_bWrap);
     if (SUCCEEDED(hr))
-        hr = ReadFlag(stream, &m_bExtrapolateCurveBaselines);
+        hr = Qon::QonStreamReadFlag(stream, &m_bExtrapolateCurveBaselines);
     // Blocks before version 2 hold no halo: the current one stays.
     if (FAILED(hr) || version < 2)
         return hr;

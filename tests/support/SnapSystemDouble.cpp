@@ -35,6 +35,28 @@ HRESULT SnapSystemDouble::get_CancelTracker(ICancelTracker** ppCancelTracker) {
     return S_OK;
 }
 
+namespace {
+
+std::string Number(double value) {
+    std::ostringstream text;
+    text << value;
+    return text.str();
+}
+
+}  // namespace
+
+HRESULT SnapSystemDouble::IncreaseTolerancePageBy(double value) {
+    m_calls.push_back("IncreaseTolerancePageBy(" + Number(value) + ")");
+    m_request.tolerancePage += value;
+    return S_OK;
+}
+
+HRESULT SnapSystemDouble::DecreaseTolerancePageBy(double value) {
+    m_calls.push_back("DecreaseTolerancePageBy(" + Number(value) + ")");
+    m_request.tolerancePage -= value;
+    return S_OK;
+}
+
 HRESULT SnapSystemDouble::ClearSnapObjects() {
     m_objects.clear();
     return S_OK;

@@ -63,6 +63,16 @@ public:
     // Only the next AddSnapGeometry fails with `code`.
     void FailNextAddSnapGeometry(HRESULT code) { m_nextAddFailure = code; }
 
+    // Refuses IZKRSnapSystem2DInternal2 from now on (or answers it again).
+    void HideInternal2(bool hide) { m_hideInternal2 = hide; }
+    HRESULT QueryInterface(REFIID iid, void** ppv) override {
+        if (m_hideInternal2 && ppv != nullptr && iid == iid_of<IZKRSnapSystem2DInternal2>()) {
+            *ppv = nullptr;
+            return E_NOINTERFACE;
+        }
+        return ComObject::QueryInterface(iid, ppv);
+    }
+
     // --- what tests read ---
     const std::vector<StoredSnapObject>& Objects() const { return m_objects; }
     // "path {xmin ymin xmax ymax}" of each stored page path, "point {x y}" of
@@ -71,7 +81,8 @@ public:
     // How many stored paths came with a world path.
     int WorldPathCount() const;
     // The gathering calls in order: "Filter", "get_MapToPageMatrix",
-    // "put_CurrentSnapRequestType(n)", "AddSnapGeometry", "AddPoint".
+    // "put_CurrentSnapRequestType(n)", "AddSnapGeometry", "AddPoint", and
+    // the tolerance changes.
     const std::vector<std::string>& Calls() const { return m_calls; }
     zoltZKRSnapRequestType CurrentSnapRequestType() const { return m_currentType; }
 
@@ -130,8 +141,10 @@ public:
     // IZKRSnapSystem2DInternal2
     HRESULT get_PageToMapMatrix(Trelmar::Transformation2D*) override { return E_NOTIMPL; }
     HRESULT get_MapToPageMatrix(Trelmar::Transformation2D* matrix) override;
-    HRESULT IncreaseTolerancePageBy(double) override { return E_NOTIMPL; }
-    HRESULT DecreaseTolerancePageBy(double) override { return E_NOTIMPL; }
+    // Both move the request's page tolerance and are logged in Calls
+    // ("IncreaseTolerancePageBy(2)").
+    HRESULT IncreaseTolerancePageBy(double value) override;
+    HRESULT DecreaseTolerancePageBy(double value) override;
     HRESULT Filter(IZKRGeometry* geometry, double factor, double value,
                    zoltZKRSnapRequestType* requestType) override;
     HRESULT put_CurrentSnapRequestType(zoltZKRSnapRequestType type) override;
@@ -142,6 +155,7 @@ public:
     HRESULT putref_AttachedObject(IUnknown*) override { return E_NOTIMPL; }
 
 private:
+    bool m_hideInternal2 = false;
     HRESULT StorePath(IZKRPath* page, IZKRPath* world);
     // Reports the missing state as the snap system does.
     bool HasState() const;

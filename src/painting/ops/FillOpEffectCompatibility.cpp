@@ -19,4 +19,17 @@ HRESULT FillOpEffectAcceptsPattern(IZKRPattern* piPattern, VARIANT_BOOL* pbYesNo
     return S_OK;
 }
 
+HRESULT GetFillOpEffectRadius(double radius, double* pValue) {
+    ZOLT_CHECK_POINTER(pValue);
+    *pValue = radius;
+    return S_OK;
+}
+
+HRESULT PutFillOpEffectRadius(double radius, double* stored) {
+    if (radius < 0.0)
+        return E_INVALIDARG;
+    *stored = radius;
+    return S_OK;
+}
+
 }  // namespace ZKR

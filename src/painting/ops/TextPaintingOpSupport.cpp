@@ -1,9 +1,11 @@
 #include "painting/ops/TextPaintingOpSupport.h"
 
+#include "core/nesting/NestingGuard.h"
 #include "core/request/GetOutlineRequestArgs.h"
 #include "core/request/HitTestRequestArgs.h"
 #include "core/request/IntersectTestRequestArgs.h"
 #include "core/request/QueryBoundsRequestArgs.h"
+#include "core/symbol/ZKRSymbol.h"
 #include "engine/persist/BlockVersion.h"
 #include "qoncore/Stream.h"
 
@@ -12,14 +14,6 @@ namespace ZKR::TextOpSupport {
 namespace {
 
 constexpr int16_t c_Version = 3;
-
-HRESULT ReadFlag(IStream* stream, uint8_t* flag) {
-    uint8_t byte = 0;
-    const HRESULT hr = Qon::QonStreamReadExact(stream, &byte);
-    if (SUCCEEDED(hr))
-        *flag = byte != 0 ? 1 : 0;
-    return hr;
-}
 
 HRESULT WriteFlag(IStream* stream, uint8_t flag) {
     return Qon::QonStreamWrite(stream, uint8_t(flag ? 1 : 0));
@@ -78,6 +72,60 @@ void HaloGuard::End() {
     }
 }
 
+HRESULT ModifiedGSFlags(uint8_t enabled, IZKRFormattedText* text, bool glyphShadow, LONG* mask) {
+    ZOLT_CHECK_POINTER(mask);
+    *mask = 0;
+    if (!enabled || !text)
+        return S_OK;
+    // The text's draws may hold this op.
+    const NestingGuard nesting;
+    if (!nesting)
+        return nesting.Failure();
+    LONG flags = 0;
+    if (FAILED(text->QueryModifiedGSFlags(&flags)))
+        flags = 0;
+    if (glyphShadow)
+        flags |= zoltZKRGraphicStateBrush;
+    *mask = flags;
+    return S_OK;
+}
+
+HRESULT TextClipping(IZKRFormattedText* text, VARIANT_BOOL* clips) {
+    ZOLT_CHECK_POINTER(clips);
+    if (!text) {
+        *clips = VARIANT_FALSE;
+        return S_FALSE;
+    }
+    const NestingGuard nesting;
+    if (!nesting)
+        return nesting.Failure();
+    return text->HasClipping(clips);
+}
+
+HRESULT TextVisible(uint8_t enabled, IZKRFormattedText* text, VARIANT_BOOL* visible) {
+    if (enabled && text)
+        return text->IsVisible(visible);
+    return AnswerFlag(0, visible);
+}
+
+HRESULT ScaleTextOp(IZKRGeometricEffect* effect, IZKRFormattedText* text, double factor) {
+    if (effect)
+        effect->Scale(factor);
+    if (text)
+        text->Scale(factor, factor, -1);
+    return S_OK;
+}
+
+HRESULT CopyTextOp(const TextOpFields& from, const TextOpFields& to) {
+    *to.enabled = *from.enabled;
+    *to.saveCanvasState = *from.saveCanvasState;
+    *to.colorLock = *from.colorLock;
+    const HRESULT hr = CloneGeometricEffect(*from.effect, to.effect->Put());
+    if (FAILED(hr))
+        return hr;
+    return from.block->CopyTo(to.block);
+}
+
 HRESULT AcceptTextOp(IZKRPaintingOp* op, IZKRGeometricEffect* effect, ZKRTextPropertiesImpl& block,
                      IZKRVisitor* visitor, short* stop) {
     ZOLT_CHECK_POINTER(stop);
@@ -116,11 +164,11 @@ HRESULT LoadTextOp(IStream* stream, const TextOpFields& fields) {
     if (FAILED(hr))
         return hr;
     // Flags an older block lacks keep their current values.
-    hr = ReadFlag(stream, fields.enabled);
+    hr = Qon::QonStreamReadFlag(stream, fields.enabled);
     if (SUCCEEDED(hr) && version >= 2)
-        hr = ReadFlag(stream, fields.saveCanvasState);
+        hr = Qon::QonStreamReadFlag(stream, fields.saveCanvasState);
     if (SUCCEEDED(hr) && version >= 3)
-        hr = ReadFlag(stream, fields.colorLock);
+        hr = Qon::QonStreamReadFlag(stream, fields.colorLock);
     if (FAILED(hr))
         return hr;
     *fields.effect = nullptr;

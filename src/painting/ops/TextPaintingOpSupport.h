@@ -24,6 +24,27 @@ inline HRESULT Answer(const PaintOpRequestArgs& request) {
     return request.IsResultFalse() ? S_FALSE : S_OK;
 }
 
+// A flag's answer: S_OK when set, S_FALSE when not; `out` may be null.
+inline HRESULT AnswerFlag(uint8_t flag, VARIANT_BOOL* out) {
+    if (out != nullptr)
+        *out = flag ? VARIANT_TRUE : VARIANT_FALSE;
+    return flag ? S_OK : S_FALSE;
+}
+
+inline uint8_t FlagOf(VARIANT_BOOL value) {
+    return value != 0 ? 1 : 0;
+}
+
+// The graphic state a text op changes: the text's own, with the brush when
+// a glyph shadow is drawn; nothing while disabled or without text.
+HRESULT ModifiedGSFlags(uint8_t enabled, IZKRFormattedText* text, bool glyphShadow, LONG* mask);
+// Whether the op's text clips; no text clips nothing (S_FALSE).
+HRESULT TextClipping(IZKRFormattedText* text, VARIANT_BOOL* clips);
+// Visible when enabled and the text is.
+HRESULT TextVisible(uint8_t enabled, IZKRFormattedText* text, VARIANT_BOOL* visible);
+// Scales the effect and the text; their answers do not decide.
+HRESULT ScaleTextOp(IZKRGeometricEffect* effect, IZKRFormattedText* text, double factor);
+
 // The glyph queries of the canvas's current text by request kind; a draw
 // request is the caller's. An unknown kind is reported, E_NOTIMPL.
 HRESULT GlyphQuery(ZKRTextPropertiesImpl& block, IZKRCanvas* canvas, PaintOpRequestArgs* request);
@@ -60,6 +81,8 @@ struct TextOpFields {
     ZKRTextPropertiesImpl* block;
 };
 HRESULT SaveTextOp(IStream* stream, BOOL clearDirty, const TextOpFields& fields);
+// Duplicate's copy: the flags, a clone of the effect and the text block.
+HRESULT CopyTextOp(const TextOpFields& from, const TextOpFields& to);
 HRESULT LoadTextOp(IStream* stream, const TextOpFields& fields);
 
 // How the effect road reports an output that is neither path nor multipath.

@@ -10,19 +10,8 @@
 
 namespace ZKR {
 
-namespace {
-
-HRESULT AnswerFlag(uint8_t flag, VARIANT_BOOL* out) {
-    if (out != nullptr)
-        *out = flag ? VARIANT_TRUE : VARIANT_FALSE;
-    return flag ? S_OK : S_FALSE;
-}
-
-uint8_t FlagOf(VARIANT_BOOL value) {
-    return value != 0 ? 1 : 0;
-}
-
-}  // namespace
+using TextOpSupport::AnswerFlag;
+using TextOpSupport::FlagOf;
 
 HRESULT ZKRAreaTextPaintingOp::get_Type(zoltZKRPaintingOp* pType) {
     ZOLT_CHECK_POINTER(pType);
@@ -47,21 +36,8 @@ HRESULT ZKRAreaTextPaintingOp::get_GeometricEffect(IZKRGeometricEffect** ppiEffe
 }
 
 HRESULT ZKRAreaTextPaintingOp::QueryModifiedGSFlags(LONG* pGraphicStateMask) {
-    ZOLT_CHECK_POINTER(pGraphicStateMask);
-    *pGraphicStateMask = 0;
-    if (!m_bEnabled || !m_ipFormattedText)
-        return S_OK;
-    // The text's draws may hold this op.
-    const NestingGuard nesting;
-    if (!nesting)
-        return nesting.Failure();
-    LONG flags = 0;
-    if (FAILED(m_ipFormattedText->QueryModifiedGSFlags(&flags)))
-        flags = 0;
-    if (HasGlyphShadow())
-        flags |= zoltZKRGraphicStateBrush;
-    *pGraphicStateMask = flags;
-    return S_OK;
+    return TextOpSupport::ModifiedGSFlags(m_bEnabled, m_ipFormattedText.Get(), HasGlyphShadow(),
+                                          pGraphicStateMask);
 }
 
 HRESULT ZKRAreaTextPaintingOp::PaintText(IZKRCanvas*) {
@@ -70,15 +46,7 @@ HRESULT ZKRAreaTextPaintingOp::PaintText(IZKRCanvas*) {
 }
 
 HRESULT ZKRAreaTextPaintingOp::HasClipping(VARIANT_BOOL* pbYesNo) {
-    ZOLT_CHECK_POINTER(pbYesNo);
-    if (!m_ipFormattedText) {
-        *pbYesNo = VARIANT_FALSE;
-        return S_FALSE;
-    }
-    const NestingGuard nesting;
-    if (!nesting)
-        return nesting.Failure();
-    return m_ipFormattedText->HasClipping(pbYesNo);
+    return TextOpSupport::TextClipping(m_ipFormattedText.Get(), pbYesNo);
 }
 
 HRESULT ZKRAreaTextPaintingOp::put_Enabled(VARIANT_BOOL enabled) {
@@ -93,9 +61,7 @@ HRESULT ZKRAreaTextPaintingOp::get_Enabled(VARIANT_BOOL* pbYesNo) {
 }
 
 HRESULT ZKRAreaTextPaintingOp::IsVisible(VARIANT_BOOL* pbVisible) {
-    if (m_bEnabled && m_ipFormattedText)
-        return m_ipFormattedText->IsVisible(pbVisible);
-    return AnswerFlag(0, pbVisible);
+    return TextOpSupport::TextVisible(m_bEnabled, m_ipFormattedText.Get(), pbVisible);
 }
 
 HRESULT ZKRAreaTextPaintingOp::VisualSnapPath(IZKRSnapSystem2D*, IZKRPath*, VARIANT_BOOL*) {
@@ -112,13 +78,10 @@ HRESULT ZKRAreaTextPaintingOp::Duplicate(IZKRPaintingOp** ppiCopy) {
         ComPtr<ZKRAreaTextPaintingOp>::Attach(new (std::nothrow) ZKRAreaTextPaintingOp());
     if (!copy)
         return E_OUTOFMEMORY;
-    copy->m_bEnabled = m_bEnabled;
-    copy->m_bSaveCanvasState = m_bSaveCanvasState;
-    copy->m_bColorLock = m_bColorLock;
-    HRESULT hr = CloneGeometricEffect(m_ipEffect, copy->m_ipEffect.Put());
-    if (FAILED(hr))
-        return hr;
-    hr = CopyTo(copy.Get());
+    const HRESULT hr = TextOpSupport::CopyTextOp(
+        {&m_bEnabled, &m_bSaveCanvasState, &m_bColorLock, &m_ipEffect, this},
+        {&copy->m_bEnabled, &copy->m_bSaveCanvasState, &copy->m_bColorLock, &copy->m_ipEffect,
+         copy.Get()});
     if (FAILED(hr))
         return hr;
     *ppiCopy = static_cast<IZKRAreaTextPaintingOp*>(copy.Detach());
@@ -126,12 +89,7 @@ HRESULT ZKRAreaTextPaintingOp::Duplicate(IZKRPaintingOp** ppiCopy) {
 }
 
 HRESULT ZKRAreaTextPaintingOp::Scale(double factor) {
-    // The parts' answers do not decide.
-    if (m_ipEffect)
-        m_ipEffect->Scale(factor);
-    if (m_ipFormattedText)
-        m_ipFormattedText->Scale(factor, factor, -1);
-    return S_OK;
+    return TextOpSupport::ScaleTextOp(m_ipEffect.Get(), m_ipFormattedText.Get(), factor);
 }
 
 HRESULT ZKRAreaTextPaintingOp::QueryInflateCoefs(double, double* factor, double* pValue) {

@@ -10,19 +10,8 @@
 
 namespace ZKR {
 
-namespace {
-
-HRESULT AnswerFlag(uint8_t flag, VARIANT_BOOL* out) {
-    if (out != nullptr)
-        *out = flag ? VARIANT_TRUE : VARIANT_FALSE;
-    return flag ? S_OK : S_FALSE;
-}
-
-uint8_t FlagOf(VARIANT_BOOL value) {
-    return value != 0 ? 1 : 0;
-}
-
-}  // namespace
+using TextOpSupport::AnswerFlag;
+using TextOpSupport::FlagOf;
 
 HRESULT ZKRCurveTextPaintingOp::get_Type(zoltZKRPaintingOp* pType) {
     ZOLT_CHECK_POINTER(pType);
@@ -49,21 +38,8 @@ HRESULT ZKRCurveTextPaintingOp::get_GeometricEffect(IZKRGeometricEffect** ppiEff
 }
 
 HRESULT ZKRCurveTextPaintingOp::QueryModifiedGSFlags(LONG* pGraphicStateMask) {
-    ZOLT_CHECK_POINTER(pGraphicStateMask);
-    *pGraphicStateMask = 0;
-    if (!m_bEnabled || !m_ipFormattedText)
-        return S_OK;
-    // The text's draws may hold this op.
-    const NestingGuard nesting;
-    if (!nesting)
-        return nesting.Failure();
-    LONG flags = 0;
-    if (FAILED(m_ipFormattedText->QueryModifiedGSFlags(&flags)))
-        flags = 0;
-    if (HasGlyphShadow())
-        flags |= zoltZKRGraphicStateBrush;
-    *pGraphicStateMask = flags;
-    return S_OK;
+    return TextOpSupport::ModifiedGSFlags(m_bEnabled, m_ipFormattedText.Get(), HasGlyphShadow(),
+                                          pGraphicStateMask);
 }
 
 HRESULT ZKRCurveTextPaintingOp::PaintText(IZKRCanvas*) {
@@ -72,15 +48,7 @@ HRESULT ZKRCurveTextPaintingOp::PaintText(IZKRCanvas*) {
 }
 
 HRESULT ZKRCurveTextPaintingOp::HasClipping(VARIANT_BOOL* pbYesNo) {
-    ZOLT_CHECK_POINTER(pbYesNo);
-    if (!m_ipFormattedText) {
-        *pbYesNo = VARIANT_FALSE;
-        return S_FALSE;
-    }
-    const NestingGuard nesting;
-    if (!nesting)
-        return nesting.Failure();
-    return m_ipFormattedText->HasClipping(pbYesNo);
+    return TextOpSupport::TextClipping(m_ipFormattedText.Get(), pbYesNo);
 }
 
 HRESULT ZKRCurveTextPaintingOp::put_Enabled(VARIANT_BOOL enabled) {
@@ -95,9 +63,7 @@ HRESULT ZKRCurveTextPaintingOp::get_Enabled(VARIANT_BOOL* pbYesNo) {
 }
 
 HRESULT ZKRCurveTextPaintingOp::IsVisible(VARIANT_BOOL* pbVisible) {
-    if (m_bEnabled && m_ipFormattedText)
-        return m_ipFormattedText->IsVisible(pbVisible);
-    return AnswerFlag(0, pbVisible);
+    return TextOpSupport::TextVisible(m_bEnabled, m_ipFormattedText.Get(), pbVisible);
 }
 
 HRESULT ZKRCurveTextPaintingOp::VisualSnapPath(IZKRSnapSystem2D*, IZKRPath*, VARIANT_BOOL*) {
@@ -114,13 +80,10 @@ HRESULT ZKRCurveTextPaintingOp::Duplicate(IZKRPaintingOp** ppiCopy) {
         ComPtr<ZKRCurveTextPaintingOp>::Attach(new (std::nothrow) ZKRCurveTextPaintingOp());
     if (!copy)
         return E_OUTOFMEMORY;
-    copy->m_bEnabled = m_bEnabled;
-    copy->m_bSaveCanvasState = m_bSaveCanvasState;
-    copy->m_bColorLock = m_bColorLock;
-    HRESULT hr = CloneGeometricEffect(m_ipEffect, copy->m_ipEffect.Put());
-    if (FAILED(hr))
-        return hr;
-    hr = CopyTo(copy.Get());
+    const HRESULT hr = TextOpSupport::CopyTextOp(
+        {&m_bEnabled, &m_bSaveCanvasState, &m_bColorLock, &m_ipEffect, this},
+        {&copy->m_bEnabled, &copy->m_bSaveCanvasState, &copy->m_bColorLock, &copy->m_ipEffect,
+         copy.Get()});
     if (FAILED(hr))
         return hr;
     *ppiCopy = static_cast<IZKRCurveTextPaintingOp*>(copy.Detach());
@@ -128,12 +91,7 @@ HRESULT ZKRCurveTextPaintingOp::Duplicate(IZKRPaintingOp** ppiCopy) {
 }
 
 HRESULT ZKRCurveTextPaintingOp::Scale(double factor) {
-    // The parts' answers do not decide.
-    if (m_ipEffect)
-        m_ipEffect->Scale(factor);
-    if (m_ipFormattedText)
-        m_ipFormattedText->Scale(factor, factor, -1);
-    return S_OK;
+    return TextOpSupport::ScaleTextOp(m_ipEffect.Get(), m_ipFormattedText.Get(), factor);
 }
 
 HRESULT ZKRCurveTextPaintingOp::QueryInflateCoefs(double, double* factor, double* pValue) {

@@ -38,17 +38,12 @@ HRESULT ZKREmbossEffect::get_EffectType(zoltZKRFillEffectType* pValue) {
 }
 
 HRESULT ZKREmbossEffect::get_Radius(double* pValue) {
-    ZOLT_CHECK_POINTER(pValue);
-    *pValue = m_radius;
-    return S_OK;
+    return GetFillOpEffectRadius(m_radius, pValue);
 }
 
 HRESULT ZKREmbossEffect::put_Radius(double radius) {
     // The radius goes to the engine at each set-up: no cached texture depends on it.
-    if (radius < 0.0)
-        return E_INVALIDARG;
-    m_radius = radius;
-    return S_OK;
+    return PutFillOpEffectRadius(radius, &m_radius);
 }
 
 HRESULT ZKREmbossEffect::QueryInflateCoefs(double* factor, double* pValue) {

@@ -31,14 +31,6 @@ HRESULT Read(IStream* stream, T* value) {
     return Qon::QonStreamReadExact(stream, value);
 }
 
-HRESULT ReadFlag(IStream* stream, uint8_t* flag) {
-    uint8_t byte = 0;
-    const HRESULT hr = Read(stream, &byte);
-    if (SUCCEEDED(hr))
-        *flag = byte != 0 ? 1 : 0;
-    return hr;
-}
-
 // Whether `count` dash values can be in the rest of the stream.
 bool DashCountFits(IStream* stream, uint32_t count) {
     if (count > c_MaxDashesRead)
@@ -125,7 +117,7 @@ HRESULT ZKRSimpleStrokeOp::Load(IStream* pStm) {
         return hr;
 
     for (uint8_t* flag : {&m_bEnabled, &m_bSaveCanvasState, &m_bColorLock, &m_bBrushOption}) {
-        hr = ReadFlag(pStm, flag);
+        hr = Qon::QonStreamReadFlag(pStm, flag);
         if (FAILED(hr))
             return hr;
     }
@@ -171,7 +163,7 @@ HRESULT ZKRSimpleStrokeOp::Load(IStream* pStm) {
             return hr;
         }
     }
-    hr = ReadFlag(pStm, &m_bDashOption);
+    hr = Qon::QonStreamReadFlag(pStm, &m_bDashOption);
     if (FAILED(hr))
         return hr;
     return Read(pStm, &m_ResetOption);

@@ -23,17 +23,12 @@ HRESULT ZKRSoftedgeEffect::get_EffectType(zoltZKRFillEffectType* pValue) {
 }
 
 HRESULT ZKRSoftedgeEffect::get_Radius(double* pValue) {
-    ZOLT_CHECK_POINTER(pValue);
-    *pValue = m_radius;
-    return S_OK;
+    return GetFillOpEffectRadius(m_radius, pValue);
 }
 
 HRESULT ZKRSoftedgeEffect::put_Radius(double radius) {
     // The radius goes to the engine at each set-up: the texture does not depend on it.
-    if (radius < 0.0)
-        return E_INVALIDARG;
-    m_radius = radius;
-    return S_OK;
+    return PutFillOpEffectRadius(radius, &m_radius);
 }
 
 HRESULT ZKRSoftedgeEffect::QueryInflateCoefs(double* factor, double* pValue) {

@@ -16,7 +16,7 @@
 #include "host/HostMultiPartClasses.h"
 #include "host/HostPoint.h"
 #include "host/HostPointList.h"
-#include "platform/symbols/converters/ScopedClassOverride.h"
+#include "support/ScopedClassOverride.h"
 #include "snapping/ZKRSnapResult.h"
 #include "snapping/ZKRSnapSystem2D.h"
 #include "support/ModuleTest.h"

@@ -2,34 +2,11 @@
 // its symbol, in list order, for every request.
 #include "SnapGatherSupport.h"
 #include "engine/canvas/ReferenceCanvas.h"
-#include "engine/color/ColorCreation.h"
 #include "graphics/ZKRGraphicCollection.h"
-#include "ostrivel/IZKRPaintSymbol.h"
-#include "ostrivel/IZKRPattern.h"
-#include "ostrivel/IZKRSimpleStrokeOp.h"
 #include "support/graphics/ScriptedGraphic.h"
 
 namespace zolt::test {
 namespace {
-
-// A paint symbol of one stroke of width 2.
-ComPtr<IZKRSymbol> StrokeSymbol() {
-    ComPtr<IZKRColor> color;
-    EXPECT_EQ(ZKR::CreateRGBColor8(0, 0, 200, 255, color.Put()), S_OK);
-    ComPtr<IZKRSolidPattern> solid;
-    EXPECT_EQ(CreateInstanceAs(CLSID_ZKRSolidPattern, solid.Put()), S_OK);
-    EXPECT_EQ(solid->SetColor(color.Get()), S_OK);
-    ComPtr<IZKRSimpleStrokeOp> stroke;
-    EXPECT_EQ(CreateInstanceAs(CLSID_ZKRSimpleStrokeOp, stroke.Put()), S_OK);
-    EXPECT_EQ(stroke->putref_Pattern(solid.Get()), S_OK);
-    EXPECT_EQ(stroke->put_Width(2.0), S_OK);
-    ComPtr<IZKRPaintSymbol> symbol;
-    EXPECT_EQ(CreateInstanceAs(CLSID_ZKRPaintSymbol, symbol.Put()), S_OK);
-    ComPtr<IZKRPaintingOpCollection> ops;
-    EXPECT_EQ(symbol->get_PaintingOpCollection(ops.Put()), S_OK);
-    EXPECT_EQ(ops->Add(stroke.Get()), S_OK);
-    return QueryAs<IZKRSymbol>(symbol.Get());
-}
 
 TEST_F(SnapGatherTest, CollectionHandedToSnapGraphicGathersTheObjectsOfEveryMember) {
     // Two arches under the cursor, the second shifted by 1; crossings only.

@@ -12,7 +12,11 @@
 #include "SnapSystemTestSupport.h"
 #include "com/ComObject.h"
 #include "engine/Results.h"
+#include "engine/color/ColorCreation.h"
 #include "engine/geometry/Engine.h"
+#include "ostrivel/IZKRPaintSymbol.h"
+#include "ostrivel/IZKRPattern.h"
+#include "ostrivel/IZKRSimpleStrokeOp.h"
 
 namespace zolt::test {
 
@@ -72,6 +76,25 @@ inline ComPtr<IZKRMultiPoint> Points(std::vector<double> xyz, bool zAware) {
     points->AddPointsZ(xyz.data(), static_cast<LONG>(xyz.size() / 3));
     points->put_ZAware(zAware ? VARIANT_TRUE : VARIANT_FALSE);
     return points;
+}
+
+// A paint symbol of one stroke of width 2.
+inline ComPtr<IZKRSymbol> StrokeSymbol() {
+    ComPtr<IZKRColor> color;
+    EXPECT_EQ(ZKR::CreateRGBColor8(0, 0, 200, 255, color.Put()), S_OK);
+    ComPtr<IZKRSolidPattern> solid;
+    EXPECT_EQ(CreateInstanceAs(CLSID_ZKRSolidPattern, solid.Put()), S_OK);
+    EXPECT_EQ(solid->SetColor(color.Get()), S_OK);
+    ComPtr<IZKRSimpleStrokeOp> stroke;
+    EXPECT_EQ(CreateInstanceAs(CLSID_ZKRSimpleStrokeOp, stroke.Put()), S_OK);
+    EXPECT_EQ(stroke->putref_Pattern(solid.Get()), S_OK);
+    EXPECT_EQ(stroke->put_Width(2.0), S_OK);
+    ComPtr<IZKRPaintSymbol> symbol;
+    EXPECT_EQ(CreateInstanceAs(CLSID_ZKRPaintSymbol, symbol.Put()), S_OK);
+    ComPtr<IZKRPaintingOpCollection> ops;
+    EXPECT_EQ(symbol->get_PaintingOpCollection(ops.Put()), S_OK);
+    EXPECT_EQ(ops->Add(stroke.Get()), S_OK);
+    return QueryAs<IZKRSymbol>(symbol.Get());
 }
 
 // A geometry of a kind the snap system does not store.

@@ -93,6 +93,27 @@ TEST_F(CharInfoTest, CopyDuplicatesStringsAndAddsAReferenceToEachColour) {
     EXPECT_EQ(RefCount(red.Get()), before + 2);
 }
 
+TEST_F(CharInfoTest, CopyBackgroundTakesTheBackgroundGroupOnly) {
+    ComPtr<IZKRColor> red = Rgb(255, 0, 0);
+    ComPtr<IZKRColor> blue = Rgb(0, 0, 255);
+    CharInfo from;
+    from.backgroundFill = red;
+    from.backgroundOutline = blue;
+    from.backgroundWidth = 1.5;
+    from.backgroundPadding = 2.25;
+    from.fontName = u"Serif";
+    CharInfo to;
+    to.backgroundFill = blue;
+    to.backgroundWidth = 9.0;
+    to.fontName = u"Sans";
+    ZKR::CopyBackground(from, to);
+    EXPECT_EQ(to.backgroundFill.Get(), red.Get());
+    EXPECT_EQ(to.backgroundOutline.Get(), blue.Get());
+    EXPECT_EQ(to.backgroundWidth, 1.5);
+    EXPECT_EQ(to.backgroundPadding, 2.25);
+    EXPECT_EQ(to.fontName.View(), u"Sans");
+}
+
 TEST_F(CharInfoTest, MoveTakesOverAndLeavesTheSourceEmpty) {
     ComPtr<IZKRColor> red = Rgb(255, 0, 0);
     const ULONG before = RefCount(red.Get());

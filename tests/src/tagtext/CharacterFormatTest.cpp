@@ -30,7 +30,7 @@
 #include "ostrivel/IZKRPattern.h"
 #include "ostrivel/IZKRSimpleFillOp.h"
 #include "ostrivel/IZKRSimpleStrokeOp.h"
-#include "platform/symbols/converters/ScopedClassOverride.h"
+#include "support/ScopedClassOverride.h"
 #include "support/ModuleTest.h"
 #include "support/visitors/TestSymbols.h"
 #include "symbols/SolidFillSymbols.h"

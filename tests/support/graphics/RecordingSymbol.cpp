@@ -74,6 +74,7 @@ HRESULT RecordingSymbol::Duplicate(IZKRSymbol** copy) {
     twin->inflateValue = inflateValue;
     twin->bounds = bounds;
     twin->hit = hit;
+    twin->hitArea = hitArea;
     twin->intersects = intersects;
     twin->snapResult = snapResult;
     twin->visible = visible;
@@ -81,7 +82,7 @@ HRESULT RecordingSymbol::Duplicate(IZKRSymbol** copy) {
     return S_OK;
 }
 
-HRESULT RecordingSymbol::HitTest(Trelmar::DPoint*, double tolerance, IZKRCanvas*,
+HRESULT RecordingSymbol::HitTest(Trelmar::DPoint* point, double tolerance, IZKRCanvas*,
                                  IUnknown* geometry, LONG layer, SHORT* result) {
     ZOLT_CHECK_POINTER(result);
     *result = VARIANT_FALSE;
@@ -89,8 +90,11 @@ HRESULT RecordingSymbol::HitTest(Trelmar::DPoint*, double tolerance, IZKRCanvas*
             Called("HitTest", Describe(geometry) + ", " + std::to_string(tolerance) + ", " +
                                   std::to_string(layer)))
         return *failure;
-    *result = hit ? VARIANT_TRUE : VARIANT_FALSE;
-    return hit ? S_OK : S_FALSE;
+    const bool inside = point != nullptr && !hitArea.IsEmpty() && point->x >= hitArea.xmin &&
+                        point->x <= hitArea.xmax && point->y >= hitArea.ymin &&
+                        point->y <= hitArea.ymax;
+    *result = hit || inside ? VARIANT_TRUE : VARIANT_FALSE;
+    return hit || inside ? S_OK : S_FALSE;
 }
 
 HRESULT RecordingSymbol::QueryBounds(IZKRCanvas*, IUnknown* geometry, zoltZKRBoundsType type,

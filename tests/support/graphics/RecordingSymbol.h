@@ -32,6 +32,7 @@ public:
     double inflateValue = 0.0;
     Trelmar::DRect bounds;      // added to the caller's rectangle; empty: nothing
     bool hit = false;           // HitTest's answer
+    Trelmar::DRect hitArea;     // non-empty: HitTest also hits at a point inside it
     bool intersects = false;    // IsIntersecting's answer
     HRESULT snapResult = S_OK;  // VisualSnap's answer
     bool visible = true;

@@ -82,6 +82,8 @@ HRESULT TestTextPainter::Duplicate(IZKRTextPainter** copy) {
     twin->intersects = intersects;
     twin->background = background;
     twin->canvasTextOption = canvasTextOption;
+    twin->onDraw = onDraw;
+    twin->outline = outline;
     *copy = twin.Detach();
     return S_OK;
 }
@@ -175,6 +177,43 @@ HRESULT TestTextPainter::Load(IStream* stream) {
 HRESULT TestTextPainter::Save(IStream* stream, BOOL clearDirty) {
     ZOLT_CHECK_POINTER(stream);
     return SaveCompleted(SaveLabel(stream), clearDirty);
+}
+
+HRESULT TestTextPainter::DrawZKRGeometry(IZKRCanvas* canvas, IZKRGeometry* geometry,
+                                         zoltGeometryType type) {
+    if (const auto failure = Called("DrawZKRGeometry", GeometryArgs(geometry, type)))
+        return *failure;
+    return onDraw ? onDraw(canvas) : S_OK;
+}
+
+HRESULT TestTextPainter::QueryDefaultBounds(IZKRCanvas*, IZKRGeometry* geometry,
+                                            zoltGeometryType type, LONG boundsType,
+                                            Trelmar::DRect* rect) {
+    ZOLT_CHECK_POINTER(rect);
+    if (const auto failure = Called(
+            "QueryDefaultBounds", GeometryArgs(geometry, type) + ", " + std::to_string(boundsType)))
+        return *failure;
+    if (!bounds.IsEmpty())
+        rect->Union(bounds);
+    return S_OK;
+}
+
+HRESULT TestTextPainter::QueryOutline(IZKRMultiPath* result, IZKRCanvas*, IZKRGeometry* geometry,
+                                      zoltGeometryType type, Trelmar::Transformation2D* transform) {
+    ZOLT_CHECK_POINTER(result);
+    if (const auto failure =
+            Called("QueryOutline", GeometryArgs(geometry, type) + (transform ? ", T" : "")))
+        return *failure;
+    if (!outline)
+        return S_OK;
+    ComPtr<IZKRGeometry> copy;
+    HRESULT hr = outline->Clone(copy.Put());
+    if (FAILED(hr))
+        return hr;
+    if (transform != nullptr)
+        copy->Transform(transform);
+    const ComPtr<IZKRMultiPath> path = QueryAs<IZKRMultiPath>(copy.Get());
+    return path ? result->AppendMultiPath(path.Get()) : E_FAIL;
 }
 
 }  // namespace ZKRTest

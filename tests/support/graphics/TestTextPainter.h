@@ -8,10 +8,17 @@
 //   DrawZKRGeometryEx, QueryBounds (adds `bounds`), QueryAreaFitFactor,
 //   HitTest, IsIntersecting, QueryInflateCoefs, get_IsEmpty, get_Background
 //                      answer the scripted values;
-//   put_CanvasTextOption stores the value (get_CanvasTextOption reads it).
+//   put_CanvasTextOption stores the value (get_CanvasTextOption reads it);
+//   DrawZKRGeometry    logs and answers `onDraw` when set (to lead a draw
+//                      back to its owner), else S_OK;
+//   QueryDefaultBounds adds `bounds` like QueryBounds;
+//   QueryOutline       appends a copy of `outline` mapped by the given
+//                      transformation.
 // Any operation can be made to fail (Fail); Duplicate makes an equal painter
 // labelled with a prime. Persistent and creatable by CLSID_TestTextPainter.
 #pragma once
+
+#include <functional>
 
 #include "base/Implements.h"
 #include "core/collections/ZKRCollectionItem.h"
@@ -44,6 +51,8 @@ public:
     bool hit = false;
     bool intersects = false;
     ComPtr<IZKRBackground> background;
+    std::function<HRESULT(IZKRCanvas*)> onDraw;
+    ComPtr<IZKRMultiPath> outline;
 
     // --- what tests read ---
     int conversions = 0;
@@ -70,6 +79,12 @@ public:
                            SHORT* pbResult) override;
     HRESULT put_CanvasTextOption(SHORT value) override;
     HRESULT get_CanvasTextOption(SHORT* value) override;
+    HRESULT DrawZKRGeometry(IZKRCanvas* canvas, IZKRGeometry* geometry,
+                            zoltGeometryType type) override;
+    HRESULT QueryDefaultBounds(IZKRCanvas* canvas, IZKRGeometry* geometry, zoltGeometryType type,
+                               LONG boundsType, Trelmar::DRect* rect) override;
+    HRESULT QueryOutline(IZKRMultiPath* result, IZKRCanvas* canvas, IZKRGeometry* geometry,
+                         zoltGeometryType type, Trelmar::Transformation2D* transform) override;
 
     ZOLT_TEST_NOTIMPL(put_Text, BSTR, SHORT)
     ZOLT_TEST_NOTIMPL(get_Text, BSTR*)
@@ -107,13 +122,8 @@ public:
     ZOLT_TEST_NOTIMPL(put_LayoutOption, SHORT)
     ZOLT_TEST_NOTIMPL(get_LayoutOption, SHORT*)
     ZOLT_TEST_NOTIMPL(Draw, IZKRCanvas*, IGeometry*)
-    ZOLT_TEST_NOTIMPL(DrawZKRGeometry, IZKRCanvas*, IZKRGeometry*, zoltGeometryType)
     ZOLT_TEST_NOTIMPL(QueryModifiedGSFlags, LONG*)
     ZOLT_TEST_NOTIMPL(HasClipping, SHORT*)
-    ZOLT_TEST_NOTIMPL(QueryDefaultBounds, IZKRCanvas*, IZKRGeometry*, zoltGeometryType, LONG,
-                      Trelmar::DRect*)
-    ZOLT_TEST_NOTIMPL(QueryOutline, IZKRMultiPath*, IZKRCanvas*, IZKRGeometry*, zoltGeometryType,
-                      Trelmar::Transformation2D*)
     ZOLT_TEST_NOTIMPL(putref_FormattedText, IZKRFormattedText*)
     ZOLT_TEST_NOTIMPL(get_FormattedText, IZKRFormattedText**)
     ZOLT_TEST_NOTIMPL(GetTextPathEnum, IZKRCanvas*, IZKRGeometry*, zoltGeometryType,

@@ -11,7 +11,7 @@
 #include "host/HostPoint.h"
 #include "host/HostSpatialReference.h"
 #include "platform/symbols/converters/HostGeometryText.h"
-#include "platform/symbols/converters/ScopedClassOverride.h"
+#include "support/ScopedClassOverride.h"
 #include "qoncore/Assert.h"
 #include "symbols/PathToGeometryConverter.h"
 

@@ -12,7 +12,7 @@
 #include "host/HostMultiPartClasses.h"
 #include "host/HostSpatialReference.h"
 #include "platform/symbols/converters/HostGeometryText.h"
-#include "platform/symbols/converters/ScopedClassOverride.h"
+#include "support/ScopedClassOverride.h"
 #include "src/core/converters/ConverterDoubles.h"
 #include "support/ModuleTest.h"
 
