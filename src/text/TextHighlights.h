@@ -47,6 +47,10 @@ public:
                                 const bool hasBackground, const double cosine, const double sine,
                                 Trelmar::DRect& highlightRect);
 
+    // Whether the point touches a highlight: each symbol is asked on its
+    // shape in order; S_OK and -1 at the first hit, S_FALSE when none is.
+    HRESULT HitTest(Trelmar::DPoint* point, double tolerance, IZKRCanvas* canvas, SHORT* hit);
+
     size_t Count() const noexcept { return m_shapes.Count(); }
     IZKRPaintSymbol* Symbol(size_t i) const noexcept { return m_symbols[i].Get(); }
     IZKRPath* Shape(size_t i) const noexcept { return m_shapes[i].Get(); }

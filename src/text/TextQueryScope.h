@@ -45,6 +45,7 @@ public:
     // scale S and the rest R, and the estimate mapped by S.
     HRESULT Estimate(ZKRTextPainter::TextBoundsType type, bool includeBox);
     const Trelmar::DRect& Estimated() const { return m_estimate; }
+    const Trelmar::Transformation2D& Transformation() const { return m_transformation; }
     const Trelmar::Transformation2D& Scale() const { return m_scale; }
     const Trelmar::Transformation2D& Rest() const { return m_rest; }
     const Trelmar::DRect& ScaledEstimate() const { return m_scaledEstimate; }

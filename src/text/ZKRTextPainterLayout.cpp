@@ -14,11 +14,6 @@ HRESULT ZKRTextPainter::QueryDefaultBounds(IZKRCanvas* canvas, IZKRGeometry* geo
     return QueryBounds(canvas, geometry, type, zoltZKRBoundsType{0}, bounds);
 }
 
-HRESULT ZKRTextPainter::QueryBounds(IZKRCanvas*, IZKRGeometry*, zoltGeometryType, zoltZKRBoundsType,
-                                    Trelmar::DRect*) {
-    return E_NOTIMPL;
-}
-
 HRESULT ZKRTextPainter::QueryAreaFitFactor(IZKRCanvas*, IZKRGeometry*, zoltGeometryType, double*) {
     return E_NOTIMPL;
 }
@@ -28,18 +23,8 @@ HRESULT ZKRTextPainter::QueryOutline(IZKRMultiPath*, IZKRCanvas*, IZKRGeometry*,
     return E_NOTIMPL;
 }
 
-HRESULT ZKRTextPainter::HitTest(Trelmar::DPoint*, double, IZKRCanvas*, IZKRGeometry*,
-                                zoltGeometryType, SHORT*) {
-    return E_NOTIMPL;
-}
-
 HRESULT ZKRTextPainter::IsIntersecting(IFiguronWrapper*, double, IZKRCanvas*, IZKRGeometry*,
                                        zoltGeometryType, SHORT, SHORT*) {
-    return E_NOTIMPL;
-}
-
-HRESULT ZKRTextPainter::GetTextPathEnum(IZKRCanvas*, IZKRGeometry*, zoltGeometryType,
-                                        zoltZKRTextPathEnumOpts, SHORT*, IZKRTextPathEnum**) {
     return E_NOTIMPL;
 }
 

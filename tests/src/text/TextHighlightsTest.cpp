@@ -16,6 +16,7 @@
 #include "ostrivel/ClassIds.h"
 #include "ostrivel/IZKRPaintingOp.h"
 #include "ostrivel/IZKRSimpleStrokeOp.h"
+#include "symbols/SolidFillSymbols.h"
 #include "text/TextHighlights.h"
 
 namespace {
@@ -440,6 +441,31 @@ TEST_F(TextHighlightsTest, Helpers) {
     EXPECT_RECT(r, -3, -1, 4, 5);
     ZKR::ExtendRectByQuad(r, {DPoint{10, 0}, DPoint{0, 0}, DPoint{0, 0}, DPoint{0, 0}});
     EXPECT_RECT(r, -3, -1, 10, 5);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TextHighlightsTest, AHighlightAnswersAHitOnItsShape) {
+    ComPtr<IZKRPaintSymbol> a;
+    ASSERT_EQ(ZKR::CreateSolidFillSymbol8(255, 255, 0, 255, a.Put()), S_OK);
+    Text(u"ab", {{1, a.Get()}});
+    Cells({{0, 0, 0}, {1, 10, 0}});
+    TextHighlights highlights(P());
+    ASSERT_EQ(Setup(highlights, point.Get()), S_OK);
+    ASSERT_EQ(highlights.Count(), 1u);
+    // "b" is highlighted over (10, 0)-(20, 10); "a" is not.
+    DPoint on{15, 5};
+    SHORT hit = 0;
+    EXPECT_EQ(highlights.HitTest(&on, 0.0, canvas.Get(), &hit), S_OK);
+    EXPECT_EQ(hit, -1);
+    DPoint off{5, 5};
+    hit = 0;
+    EXPECT_EQ(highlights.HitTest(&off, 0.0, canvas.Get(), &hit), S_FALSE);
+    EXPECT_EQ(hit, 0);
+    ExpectReport("pPoint");
+    EXPECT_EQ(highlights.HitTest(nullptr, 0.0, canvas.Get(), &hit), E_POINTER);
 }
 
 }  // namespace
