@@ -84,27 +84,11 @@ HRESULT ZKRSymbolMarkerGraphics::IsVisible(SHORT* pbVisible) {
 HRESULT ZKRSymbolMarkerGraphics::QueryModifiedGSFlags(LONG* pGraphicStateMask) {
     ZOLT_CHECK_POINTER(pGraphicStateMask);
     *pGraphicStateMask = 0;
-    if (!HasContent())
-        return S_OK;
-    const NestingGuard nesting;
-    if (!nesting)
-        return nesting.Failure();
-    return m_ipSymbol->QueryModifiedGSFlags(pGraphicStateMask);
+    return ForwardModifiedGSFlags(HasContent(), m_ipSymbol.Get(), pGraphicStateMask);
 }
 
 HRESULT ZKRSymbolMarkerGraphics::HasClipping(SHORT* pbClipping) {
-    if (!m_ipSymbol) {
-        if (pbClipping != nullptr)
-            *pbClipping = VARIANT_FALSE;
-        return S_FALSE;
-    }
-    const NestingGuard nesting;
-    if (!nesting) {
-        if (pbClipping != nullptr)
-            *pbClipping = VARIANT_FALSE;
-        return nesting.Failure();
-    }
-    return m_ipSymbol->HasClipping(pbClipping);
+    return ForwardHasClipping(m_ipSymbol.Get(), pbClipping);
 }
 
 HRESULT ZKRSymbolMarkerGraphics::putref_Geometry(IZKRGeometry* geometry) {

@@ -49,21 +49,9 @@ HRESULT ZKRSymbolMarkerGraphics::QueryFrame(Trelmar::DRect* pRect) {
     if (!nesting)
         return nesting.Failure();
     const unsigned refusals = NestingGuard::Refusals();
-    if (m_ipMultiPoint) {
-        // A marker without a frame adds nothing.
-        Trelmar::DPoint corners[4];
-        if (FAILED(m_ipMarkerTransformation->QueryFramePoints(corners)))
-            return NestingGuard::Refusals() != refusals ? NestingGuard::Failure() : S_OK;
-        Trelmar::DRect frame;
-        for (const Trelmar::DPoint& corner : corners)
-            frame.Extend(corner);
-        return ForEachPoint(m_ipMultiPoint.Get(), [&](const Trelmar::DPoint& point) {
-            Trelmar::DRect placed = frame;
-            placed.Offset(point.x, point.y);
-            pRect->Union(placed);
-            return true;
-        });
-    }
+    if (m_ipMultiPoint)
+        return UniteFramesOnPoints(m_ipMarkerTransformation.Get(), m_ipMultiPoint.Get(), refusals,
+                                   pRect);
     // A marker on a path or multipath has no frame of its own to place.
     ZOLT_REPORT("0");
     InflatedGeometryBounds(nullptr, pRect);

@@ -7,6 +7,7 @@
 #include "core/nesting/NestingGuard.h"
 #include "engine/Results.h"
 #include "host/HostGeometry.h"
+#include "markers/ZKRSymbolMarkerGraphicsPoints.h"
 #include "qoncore/Assert.h"
 #include "qoncore/Boundary.h"
 #include "symbols/ABConverter.h"
@@ -101,27 +102,11 @@ HRESULT ZKRTextMarkerGraphics::IsVisible(SHORT* pbVisible) {
 HRESULT ZKRTextMarkerGraphics::QueryModifiedGSFlags(LONG* pGraphicStateMask) {
     ZOLT_CHECK_POINTER(pGraphicStateMask);
     *pGraphicStateMask = 0;
-    if (!HasContent())
-        return S_OK;
-    const NestingGuard nesting;
-    if (!nesting)
-        return nesting.Failure();
-    return m_ipTextPainter->QueryModifiedGSFlags(pGraphicStateMask);
+    return ForwardModifiedGSFlags(HasContent(), m_ipTextPainter.Get(), pGraphicStateMask);
 }
 
 HRESULT ZKRTextMarkerGraphics::HasClipping(SHORT* pbClipping) {
-    if (!m_ipTextPainter) {
-        if (pbClipping != nullptr)
-            *pbClipping = VARIANT_FALSE;
-        return S_FALSE;
-    }
-    const NestingGuard nesting;
-    if (!nesting) {
-        if (pbClipping != nullptr)
-            *pbClipping = VARIANT_FALSE;
-        return nesting.Failure();
-    }
-    return m_ipTextPainter->HasClipping(pbClipping);
+    return ForwardHasClipping(m_ipTextPainter.Get(), pbClipping);
 }
 
 HRESULT ZKRTextMarkerGraphics::putref_Geometry(IZKRGeometry* geometry) {

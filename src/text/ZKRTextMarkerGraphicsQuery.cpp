@@ -57,21 +57,9 @@ HRESULT ZKRTextMarkerGraphics::QueryFrame(Trelmar::DRect* pRect) {
     if (!nesting)
         return nesting.Failure();
     const unsigned refusals = NestingGuard::Refusals();
-    if (m_ipMultiPoint) {
-        // A painter without a frame adds nothing.
-        Trelmar::DPoint corners[4];
-        if (FAILED(m_ipMarkerTransformation->QueryFramePoints(corners)))
-            return NestingGuard::Refusals() != refusals ? NestingGuard::Failure() : S_OK;
-        Trelmar::DRect frame;
-        for (const Trelmar::DPoint& corner : corners)
-            frame.Extend(corner);
-        return ForEachPoint(m_ipMultiPoint.Get(), [&](const Trelmar::DPoint& point) {
-            Trelmar::DRect placed = frame;
-            placed.Offset(point.x, point.y);
-            pRect->Union(placed);
-            return true;
-        });
-    }
+    if (m_ipMultiPoint)
+        return UniteFramesOnPoints(m_ipMarkerTransformation.Get(), m_ipMultiPoint.Get(), refusals,
+                                   pRect);
     // Text on a path or area has no frame of its own to place.
     ZOLT_REPORT("0");
     double factor = 1.0;
