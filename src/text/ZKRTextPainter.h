@@ -40,6 +40,7 @@
 #include "ostrivel/IZKRTextPainter.h"
 #include "ostrivel/IZKRVisitor.h"
 #include "symbols/LabelTextMapper.h"
+#include "text/KeptText.h"
 #include "text/ZKRTextPainterWrapper.h"
 #include "trelmar/FastArray.h"
 
@@ -332,11 +333,12 @@ public:
 
     // The one drawing routine of every draw entry: lays the text out on the
     // geometry (of host type `type`) and draws decorations, halo, shadow,
-    // text and the overflow marker. `keepCurrentText` leaves the laid-out
-    // text on the canvas for the caller.
+    // text and the overflow marker. With `keepCurrentText` the laid-out text
+    // stays on the canvas inside the state the routine pushed, and both are
+    // handed to it for the caller to close; null clears the text.
     HRESULT DrawZKRGeometryImpl(IZKRCanvas* canvas, IZKRGeometry* geometry, zoltGeometryType type,
                                 LONG layoutFlags, const LabelTextMapper::TextParts* textParts,
-                                bool keepCurrentText);
+                                KeptText* keepCurrentText);
 
 private:
     HRESULT DrawDecorations(IZKRCanvas* canvas, IZKRGeometry* geometry, zoltGeometryType type,

@@ -111,7 +111,7 @@ bool HasMode(IZKRCanvas* canvas, LONG mode) {
 HRESULT ZKRTextPainter::DrawZKRGeometryImpl(IZKRCanvas* canvas, IZKRGeometry* geometry,
                                             zoltGeometryType type, LONG layoutFlags,
                                             const LabelTextMapper::TextParts* textParts,
-                                            bool keepCurrentText) {
+                                            KeptText* keepCurrentText) {
     if (canvas == nullptr) {
         ZOLT_REPORT("piCanvas");
         return E_POINTER;
@@ -135,23 +135,34 @@ HRESULT ZKRTextPainter::DrawZKRGeometryImpl(IZKRCanvas* canvas, IZKRGeometry* ge
             }
         }
 
+        // A text kept from an earlier call is closed before a new state opens.
+        if (keepCurrentText)
+            keepCurrentText->Close();
         const ComPtr<IZKRCanvas> ipCanvas(canvas);
         const HRESULT pushResult = canvas->PushGraphicState(c_PushedState);
         if (FAILED(pushResult))
             return pushResult;
         GraphicStateGuard pushed(canvas, pushResult);
 
-        // The current text is cleared before the pushed state is popped.
+        // The current text is cleared before the pushed state is popped; a
+        // kept text takes the pushed state along, so it never outlives it.
         bool laidOut = false;
         struct ClearText {
             IZKRCanvas* canvas;
             const bool& laidOut;
-            bool keep;
+            KeptText* keep;
+            GraphicStateGuard& pushed;
             ~ClearText() {
-                if (laidOut && !keep)
+                if (!laidOut)
+                    return;
+                if (keep) {
+                    pushed.Release();
+                    keep->Keep(canvas);
+                } else {
                     canvas->ClearCurrentText();
+                }
             }
-        } clearText{canvas, laidOut, keepCurrentText};
+        } clearText{canvas, laidOut, keepCurrentText, pushed};
 
         TextObjectParameters params;
         HRESULT hr = PrepareTextObject(canvas, geometry, type, layoutFlags, textParts, params,

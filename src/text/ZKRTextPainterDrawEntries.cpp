@@ -180,7 +180,7 @@ HRESULT ZKRTextPainter::Draw(IZKRCanvas* canvas, IGeometry* geometry) {
         RotationRestorer rotation(this);
         if (baseline)
             return DrawZKRGeometryImpl(canvas, baseline.Get(), c_TypePolyline, flags, &parts,
-                                       false);
+                                       nullptr);
 
         zoltGeometryType type = HostType(geometry);
         if (flags & c_StraightBaseline) {
@@ -191,7 +191,7 @@ HRESULT ZKRTextPainter::Draw(IZKRCanvas* canvas, IGeometry* geometry) {
             if (FAILED(hr))
                 return hr;
             rotation.Replace(angle);
-            return DrawZKRGeometryImpl(canvas, anchor.Get(), c_TypePoint, flags, &parts, false);
+            return DrawZKRGeometryImpl(canvas, anchor.Get(), c_TypePoint, flags, &parts, nullptr);
         }
 
         ScratchBuffer buffer(canvas);
@@ -209,7 +209,7 @@ HRESULT ZKRTextPainter::Draw(IZKRCanvas* canvas, IGeometry* geometry) {
                                                     buffer.Size(), converted.Put());
         if (FAILED(hr) || !converted)
             return hr;
-        return DrawZKRGeometryImpl(canvas, converted.Get(), type, flags, &parts, false);
+        return DrawZKRGeometryImpl(canvas, converted.Get(), type, flags, &parts, nullptr);
     });
 }
 
@@ -217,7 +217,7 @@ HRESULT ZKRTextPainter::DrawZKRGeometry(IZKRCanvas* canvas, IZKRGeometry* geomet
                                         zoltGeometryType type) {
     return DrawZKRGeometryImpl(canvas, geometry, type,
                                m_bLegacyLayout ? static_cast<LONG>(m_layoutFlags) : 0, nullptr,
-                               false);
+                               nullptr);
 }
 
 HRESULT ZKRTextPainter::DrawZKRGeometryEx(IZKRCanvas* canvas, IZKRGeometry* geometry,
@@ -226,7 +226,7 @@ HRESULT ZKRTextPainter::DrawZKRGeometryEx(IZKRCanvas* canvas, IZKRGeometry* geom
     if (!m_bOwnRotation)
         rotation.Replace(m_geometryRotation);
     return DrawZKRGeometryImpl(canvas, geometry, type, static_cast<LONG>(m_layoutFlags),
-                               &m_textParts, false);
+                               &m_textParts, nullptr);
 }
 
 HRESULT ZKRTextPainter::ConvertGeometry(IZKREngine* engine, IGeometry* geometry,

@@ -23,11 +23,6 @@ HRESULT ZKRTextPainter::QueryOutline(IZKRMultiPath*, IZKRCanvas*, IZKRGeometry*,
     return E_NOTIMPL;
 }
 
-HRESULT ZKRTextPainter::IsIntersecting(IFiguronWrapper*, double, IZKRCanvas*, IZKRGeometry*,
-                                       zoltGeometryType, SHORT, SHORT*) {
-    return E_NOTIMPL;
-}
-
 HRESULT ZKRTextPainter::QueryBoundary(IZKRCanvas*, IZKRGeometry*, zoltGeometryType, SHORT,
                                       IZKRMultiPath**) {
     return E_NOTIMPL;

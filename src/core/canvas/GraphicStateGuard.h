@@ -26,6 +26,11 @@ public:
         }
         m_canvas = nullptr;
     }
+    // Hands the pop to someone else: the guard pops nothing.
+    void Release() noexcept {
+        m_done = true;
+        m_canvas = nullptr;
+    }
     HRESULT PushResult() const { return m_pushResult; }
 
 private:

@@ -157,9 +157,79 @@ TEST_F(TextPainterDrawTest, ATextWithoutCharactersDrawsNothingAndKeepsTheTextOnl
     SetText(painter.Get(), u"");
     ComPtr<IZKRMultiPoint> point = Points({{5, 5}});
     EXPECT_EQ(painter->DrawZKRGeometryImpl(canvas.Get(), point.Get(), zoltGeometryType{1}, 0,
-                                           nullptr, false),
+                                           nullptr, nullptr),
               S_OK);
     EXPECT_EQ(Count(canvas->Calls(), "DrawTextAt("), 0u);
+    EXPECT_FALSE(canvas->HasCurrentText());
+
+    // Kept, the empty layout stays on the canvas inside its pushed state.
+    ZKR::KeptText kept;
+    EXPECT_EQ(painter->DrawZKRGeometryImpl(canvas.Get(), point.Get(), zoltGeometryType{1}, 0,
+                                           nullptr, &kept),
+              S_OK);
+    EXPECT_TRUE(kept.HoldsText());
+    EXPECT_TRUE(canvas->HasCurrentText());
+    kept.Close();
+    EXPECT_FALSE(canvas->HasCurrentText());
+}
+
+// A kept text must not outlive the graphic state it was laid out in: the
+// routine leaves both open and the caller closes the text, then the state.
+TEST_F(TextPainterDrawTest, AKeptTextStaysInsideItsPushedStateUntilTheCallerClosesIt) {
+    ComPtr<IZKRMultiPoint> point = Points({{5, 5}});
+    ZKR::KeptText kept;
+    canvas->ClearCalls();
+    ASSERT_EQ(painter->DrawZKRGeometryImpl(canvas.Get(), point.Get(), zoltGeometryType{1}, 0,
+                                           nullptr, &kept),
+              S_OK);
+    EXPECT_TRUE(kept.HoldsText());
+    EXPECT_TRUE(canvas->HasCurrentText());
+    EXPECT_EQ(Count(DrawCalls(), "PopGraphicState"), 0u);
+    EXPECT_EQ(Count(DrawCalls(), "ClearCurrentText"), 0u);
+    // While kept, the canvas still answers for the kept layout.
+    SHORT drawn = 0;
+    EXPECT_EQ(canvas->get_TextDrawn(&drawn), S_OK);
+    EXPECT_NE(drawn, 0);
+
+    kept.Close();
+    EXPECT_FALSE(kept.HoldsText());
+    EXPECT_FALSE(canvas->HasCurrentText());
+    const auto calls = DrawCalls();
+    EXPECT_THAT(std::vector<std::string>(calls.end() - 2, calls.end()),
+                ElementsAre("ClearCurrentText", "PopGraphicState"));
+    kept.Close();  // once only
+    EXPECT_EQ(Count(canvas->Calls(), "PopGraphicState"), 1u);
+    EXPECT_THAT(canvas->BracketProblems(), IsEmpty());
+}
+
+TEST_F(TextPainterDrawTest, AKeptTextIsReplacedByTheNextKeptLayoutAndNothingIsKeptOnFailure) {
+    ComPtr<IZKRMultiPoint> point = Points({{5, 5}});
+    ZKR::KeptText kept;
+    ASSERT_EQ(painter->DrawZKRGeometryImpl(canvas.Get(), point.Get(), zoltGeometryType{1}, 0,
+                                           nullptr, &kept),
+              S_OK);
+    // A second trial closes the first text and state before it pushes its own.
+    ASSERT_EQ(painter->DrawZKRGeometryImpl(canvas.Get(), point.Get(), zoltGeometryType{1}, 0,
+                                           nullptr, &kept),
+              S_OK);
+    EXPECT_EQ(Count(canvas->Calls(), "PushGraphicState"), 2u);
+    EXPECT_EQ(Count(canvas->Calls(), "PopGraphicState"), 1u);
+    kept.Close();
+    EXPECT_THAT(canvas->BracketProblems(), IsEmpty());
+
+    // A failing draw after the layout still hands text and state over.
+    canvas->FailCall("DrawTextAt", 1, E_FAIL);
+    EXPECT_EQ(painter->DrawZKRGeometryImpl(canvas.Get(), point.Get(), zoltGeometryType{1}, 0,
+                                           nullptr, &kept),
+              E_FAIL);
+    EXPECT_TRUE(kept.HoldsText());
+    kept.Close();
+    // A failing push lays nothing out and keeps nothing.
+    canvas->FailCall("PushGraphicState", 1, E_FAIL);
+    EXPECT_EQ(painter->DrawZKRGeometryImpl(canvas.Get(), point.Get(), zoltGeometryType{1}, 0,
+                                           nullptr, &kept),
+              E_FAIL);
+    EXPECT_FALSE(kept.HoldsText());
     EXPECT_FALSE(canvas->HasCurrentText());
 }
 

@@ -16,6 +16,7 @@
 #include "engine/background/ReferenceBackground.h"
 #include "engine/canvas/ReferenceCanvas.h"
 #include "engine/color/ColorCreation.h"
+#include "symbols/ConvertToFiguronWrapper.h"
 #include "symbols/SolidFillSymbols.h"
 
 namespace {
@@ -497,3 +498,111 @@ TEST_F(TextPainterQueryTest, AHitTestWithoutRoomOrInputsAnswersFalse) {
 }
 
 }  // namespace
+
+// Intersection tests against the glyph (5, 12)-(24, 16) of point text laid
+// out at (10, 20), with a rectangle as the test geometry.
+class TextPainterIntersectTest : public TextPainterQueryTest {
+protected:
+    void TearDown() override {
+        test = nullptr;
+        TextPainterQueryTest::TearDown();
+    }
+    HRESULT Intersect(double x0, double y0, double x1, double y1, SHORT option, SHORT& flag,
+                      double tolerance = 0.0) {
+        glyph = Rectangle(5, 12, 24, 16);
+        canvas->SetTextPaths({glyph});
+        ComPtr<IZKRPath> area = Rectangle(x0, y0, x1, y1);
+        test = ZKR::ConvertToFiguronWrapper(area.Get(), -1, 0.0);
+        EXPECT_TRUE(test);
+        ComPtr<IZKRMultiPoint> at = Point(10, 20);
+        flag = 7;
+        canvas->ClearCalls();
+        return P()->IsIntersecting(test.Get(), tolerance, canvas.Get(), at.Get(),
+                                   zoltGeometryMultipoint, option, &flag);
+    }
+    std::vector<std::string> Enumerations() { return canvas->CallsOf({"GetTextPathEnum"}); }
+    ComPtr<IFiguronWrapper> test;
+};
+
+TEST_F(TextPainterIntersectTest, TheTestMeetsOrHoldsTheGlyphs) {
+    struct Case {
+        const char* name;
+        double x0, y0, x1, y1;
+        SHORT option;
+        HRESULT result;
+        SHORT flag;
+        std::vector<std::string> enumerations;
+    } cases[] = {
+        {"across the glyph", 20, 13, 22, 15, 0, S_OK, -1, {"GetTextPathEnum(0, 0, 3)"}},
+        {"touching its edge", 24, 13, 26, 15, 0, S_OK, -1, {"GetTextPathEnum(0, 0, 3)"}},
+        {"beside it, inside the estimate",
+         25,
+         13,
+         27,
+         15,
+         0,
+         S_FALSE,
+         0,
+         {"GetTextPathEnum(0, 0, 3)"}},
+        {"away from the estimate", 100, 100, 110, 110, 0, S_FALSE, 0, {}},
+        {"holding the glyph", 0, 0, 50, 50, 1, S_OK, -1, {"GetTextPathEnum(0, 0, 1)"}},
+        // Across one glyph only is not holding it.
+        {"across the glyph, asked to hold",
+         20,
+         13,
+         22,
+         15,
+         1,
+         S_FALSE,
+         0,
+         {"GetTextPathEnum(0, 0, 1)"}},
+        {"away, asked to hold", 100, 100, 110, 110, 1, S_FALSE, 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SHORT flag = 0;
+        EXPECT_EQ(Intersect(c.x0, c.y0, c.x1, c.y1, c.option, flag), c.result);
+        EXPECT_EQ(flag, c.flag);
+        std::vector<std::string> glyphPasses;
+        for (const std::string& line : Enumerations())
+            if (line == "GetTextPathEnum(0, 0, 1)" || line == "GetTextPathEnum(0, 0, 3)")
+                glyphPasses.push_back(line);
+        EXPECT_EQ(glyphPasses, c.enumerations);
+    }
+}
+
+TEST_F(TextPainterIntersectTest, AShadowIsMetThroughTheTestMovedBack) {
+    SetShadow(10, 0);
+    // The shadow copy covers (15, 12)-(34, 16); the glyph ends at 24.
+    SHORT flag = 0;
+    EXPECT_EQ(Intersect(30, 13, 32, 15, 0, flag), S_OK);
+    EXPECT_EQ(flag, -1);
+    // Past the shadow copy too.
+    EXPECT_EQ(Intersect(36, 13, 38, 15, 0, flag), S_FALSE);
+    EXPECT_EQ(flag, 0);
+}
+
+TEST_F(TextPainterIntersectTest, ATypeZeroAnswersFromTheCallersFlagAndTheFlagIsRequired) {
+    glyph = Rectangle(5, 12, 24, 16);
+    test = ZKR::ConvertToFiguronWrapper(glyph.Get(), -1, 0.0);
+    ComPtr<IZKRMultiPoint> at = Point(10, 20);
+    for (SHORT given : {SHORT(-1), SHORT(0)}) {
+        SHORT flag = given;
+        canvas->ClearCalls();
+        EXPECT_EQ(P()->IsIntersecting(test.Get(), 0.0, canvas.Get(), at.Get(), zoltGeometryType{0},
+                                      1, &flag),
+                  given ? S_OK : S_FALSE);
+        EXPECT_EQ(flag, given);
+        EXPECT_THAT(canvas->Calls(), IsEmpty());
+    }
+    ExpectReport("pbResult");
+    EXPECT_EQ(P()->IsIntersecting(test.Get(), 0.0, canvas.Get(), at.Get(), zoltGeometryMultipoint,
+                                  0, nullptr),
+              E_POINTER);
+    SHORT flag = 0;
+    ExpectReport("piCanvas && piTestPath && pTextGeometry");
+    EXPECT_EQ(
+        P()->IsIntersecting(nullptr, 0.0, canvas.Get(), at.Get(), zoltGeometryMultipoint, 0, &flag),
+        E_POINTER);
+    EXPECT_THAT(canvas->Calls(), IsEmpty());
+}
