@@ -421,137 +421,94 @@ HRESULT ReferenceFormattedText::put_Option10(LONG option) {
         });
 }
 
+template <class T>
+HRESULT ReferenceFormattedText::SetObjectRun(std::string_view name,
+                                             std::vector<ObjectRun<T>> State::*runs, LONG position,
+                                             T* object, const char* label) {
+    return Call(
+        name, [&](CanvasCallRecord& r) { return Args(position, r.Label(object, label)); },
+        [&] {
+            if (!IsPosition(position))
+                return E_INVALIDARG;
+            SetFrom(m_state.*runs, {position, ComPtr<T>(object)});
+            m_state.modified = true;
+            return S_OK;
+        });
+}
+
+template <class T>
+HRESULT ReferenceFormattedText::CountRuns(std::string_view name,
+                                          std::vector<ObjectRun<T>> State::*runs, LONG* count) {
+    if (!count)
+        return E_POINTER;
+    return Call(name, [&] {
+        *count = static_cast<LONG>((m_state.*runs).size());
+        return S_OK;
+    });
+}
+
+template <class T>
+HRESULT ReferenceFormattedText::QueryObjectRun(std::string_view name,
+                                               std::vector<ObjectRun<T>> State::*runs, LONG index,
+                                               LONG* start, T** out) {
+    if (!start || !out)
+        return E_POINTER;
+    *out = nullptr;
+    return Call(
+        name, [&] { return Args(index); },
+        [&] {
+            const auto* run = At(m_state.*runs, index);
+            if (!run)
+                return ZKR_E_OUTOFRANGE;
+            *start = run->start;
+            return HandOut(run->object, out);
+        });
+}
+
 // --- the six run kinds ---
 
 HRESULT ReferenceFormattedText::SetParagraphFormat12(LONG position, IZKRParagraphFormat* format) {
-    return Call(
-        "SetParagraphFormat12",
-        [&](CanvasCallRecord& r) { return Args(position, r.Label(format, "format")); },
-        [&] {
-            if (!IsPosition(position))
-                return E_INVALIDARG;
-            SetFrom(m_state.formats, {position, ComPtr<IZKRParagraphFormat>(format)});
-            m_state.modified = true;
-            return S_OK;
-        });
+    return SetObjectRun("SetParagraphFormat12", &State::formats, position, format, "format");
 }
 
 HRESULT ReferenceFormattedText::Query13(LONG* count) {
-    if (!count)
-        return E_POINTER;
-    return Call("Query13", [&] {
-        *count = static_cast<LONG>(m_state.formats.size());
-        return S_OK;
-    });
+    return CountRuns("Query13", &State::formats, count);
 }
 
 HRESULT ReferenceFormattedText::QueryRun14(LONG index, LONG* start, IZKRParagraphFormat** format) {
-    if (!start || !format)
-        return E_POINTER;
-    *format = nullptr;
-    return Call(
-        "QueryRun14", [&] { return Args(index); },
-        [&] {
-            const auto* run = At(m_state.formats, index);
-            if (!run)
-                return ZKR_E_OUTOFRANGE;
-            *start = run->start;
-            return HandOut(run->object, format);
-        });
+    return QueryObjectRun("QueryRun14", &State::formats, index, start, format);
 }
 
 HRESULT ReferenceFormattedText::SetRange15(LONG start, IZKRFont* font) {
-    return Call(
-        "SetRange15", [&](CanvasCallRecord& r) { return Args(start, r.Label(font, "font")); },
-        [&] {
-            if (!IsPosition(start))
-                return E_INVALIDARG;
-            SetFrom(m_state.fonts, {start, ComPtr<IZKRFont>(font)});
-            m_state.modified = true;
-            return S_OK;
-        });
+    return SetObjectRun("SetRange15", &State::fonts, start, font, "font");
 }
 
 HRESULT ReferenceFormattedText::Query16(LONG* count) {
-    if (!count)
-        return E_POINTER;
-    return Call("Query16", [&] {
-        *count = static_cast<LONG>(m_state.fonts.size());
-        return S_OK;
-    });
+    return CountRuns("Query16", &State::fonts, count);
 }
 
 HRESULT ReferenceFormattedText::QueryRun17(LONG index, LONG* start, IZKRFont** font) {
-    if (!start || !font)
-        return E_POINTER;
-    *font = nullptr;
-    return Call(
-        "QueryRun17", [&] { return Args(index); },
-        [&] {
-            const auto* run = At(m_state.fonts, index);
-            if (!run)
-                return ZKR_E_OUTOFRANGE;
-            *start = run->start;
-            return HandOut(run->object, font);
-        });
+    return QueryObjectRun("QueryRun17", &State::fonts, index, start, font);
 }
 
 HRESULT ReferenceFormattedText::SetRange22(LONG position, IZKRTextDraw* draw) {
-    return Call(
-        "SetRange22", [&](CanvasCallRecord& r) { return Args(position, r.Label(draw, "draw")); },
-        [&] {
-            if (!IsPosition(position))
-                return E_INVALIDARG;
-            SetFrom(m_state.draws, {position, ComPtr<IZKRTextDraw>(draw)});
-            m_state.modified = true;
-            return S_OK;
-        });
+    return SetObjectRun("SetRange22", &State::draws, position, draw, "draw");
 }
 
 HRESULT ReferenceFormattedText::get_TextDrawCount(LONG* count) {
-    if (!count)
-        return E_POINTER;
-    return Call("get_TextDrawCount", [&] {
-        *count = static_cast<LONG>(m_state.draws.size());
-        return S_OK;
-    });
+    return CountRuns("get_TextDrawCount", &State::draws, count);
 }
 
 HRESULT ReferenceFormattedText::get_TextDraw(LONG index, LONG* start, IZKRTextDraw** draw) {
-    if (!start || !draw)
-        return E_POINTER;
-    *draw = nullptr;
-    return Call(
-        "get_TextDraw", [&] { return Args(index); },
-        [&] {
-            const auto* run = At(m_state.draws, index);
-            if (!run)
-                return ZKR_E_OUTOFRANGE;
-            *start = run->start;
-            return HandOut(run->object, draw);
-        });
+    return QueryObjectRun("get_TextDraw", &State::draws, index, start, draw);
 }
 
 HRESULT ReferenceFormattedText::SetRange25(LONG position, IZKRTextDraw* background) {
-    return Call(
-        "SetRange25",
-        [&](CanvasCallRecord& r) { return Args(position, r.Label(background, "background")); },
-        [&] {
-            if (!IsPosition(position))
-                return E_INVALIDARG;
-            SetFrom(m_state.backgrounds, {position, ComPtr<IZKRTextDraw>(background)});
-            m_state.modified = true;
-            return S_OK;
-        });
+    return SetObjectRun("SetRange25", &State::backgrounds, position, background, "background");
 }
 
 HRESULT ReferenceFormattedText::get_RunCount(LONG* count) {
-    if (!count)
-        return E_POINTER;
-    return Call("get_RunCount", [&] {
-        *count = static_cast<LONG>(m_state.backgrounds.size());
-        return S_OK;
-    });
+    return CountRuns("get_RunCount", &State::backgrounds, count);
 }
 
 HRESULT ReferenceFormattedText::get_Run(LONG index, LONG* start, IUnknown** attribute) {
@@ -572,40 +529,15 @@ HRESULT ReferenceFormattedText::get_Run(LONG index, LONG* start, IUnknown** attr
 }
 
 HRESULT ReferenceFormattedText::SetRange28(LONG position, IUnknown* properties) {
-    return Call(
-        "SetRange28",
-        [&](CanvasCallRecord& r) { return Args(position, r.Label(properties, "properties")); },
-        [&] {
-            if (!IsPosition(position))
-                return E_INVALIDARG;
-            SetFrom(m_state.parts, {position, ComPtr<IUnknown>(properties)});
-            m_state.modified = true;
-            return S_OK;
-        });
+    return SetObjectRun("SetRange28", &State::parts, position, properties, "properties");
 }
 
 HRESULT ReferenceFormattedText::get_PartRunCount(LONG* count) {
-    if (!count)
-        return E_POINTER;
-    return Call("get_PartRunCount", [&] {
-        *count = static_cast<LONG>(m_state.parts.size());
-        return S_OK;
-    });
+    return CountRuns("get_PartRunCount", &State::parts, count);
 }
 
 HRESULT ReferenceFormattedText::GetPartRun(LONG index, LONG* start, IUnknown** properties) {
-    if (!start || !properties)
-        return E_POINTER;
-    *properties = nullptr;
-    return Call(
-        "GetPartRun", [&] { return Args(index); },
-        [&] {
-            const auto* run = At(m_state.parts, index);
-            if (!run)
-                return ZKR_E_OUTOFRANGE;
-            *start = run->start;
-            return HandOut(run->object, properties);
-        });
+    return QueryObjectRun("GetPartRun", &State::parts, index, start, properties);
 }
 
 HRESULT ReferenceFormattedText::SetParagraph38(LONG position, VARIANT_BOOL on, BSTR url,

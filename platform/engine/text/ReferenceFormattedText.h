@@ -249,6 +249,17 @@ private:
     template <class Args, class Body>
     HRESULT CallUnlocked(std::string_view name, Args&& args, Body&& body);
 
+    // The three calls every kind of object run answers: set from a
+    // position on, count, and the run at an index.
+    template <class T>
+    HRESULT SetObjectRun(std::string_view name, std::vector<ObjectRun<T>> State::*runs,
+                         LONG position, T* object, const char* label);
+    template <class T>
+    HRESULT CountRuns(std::string_view name, std::vector<ObjectRun<T>> State::*runs, LONG* count);
+    template <class T>
+    HRESULT QueryObjectRun(std::string_view name, std::vector<ObjectRun<T>> State::*runs,
+                           LONG index, LONG* start, T** out);
+
     State Snapshot() const;
     // The text-draw runs, whose draws are asked outside the lock.
     std::vector<ObjectRun<IZKRTextDraw>> TextDraws() const;
