@@ -61,4 +61,12 @@ HRESULT ZKRTextPainter::QueryBounds(IZKRCanvas* canvas, IZKRGeometry* geometry,
     return S_OK;
 }
 
+HRESULT ZKRTextPainter::QueryDefaultBounds(IZKRCanvas* canvas, IZKRGeometry* geometry,
+                                           zoltGeometryType type, LONG boundsType,
+                                           Trelmar::DRect* bounds) {
+    // The bounds type asked for is not read: default bounds are type 0.
+    (void)boundsType;
+    return QueryBounds(canvas, geometry, type, zoltZKRBoundsType{0}, bounds);
+}
+
 }  // namespace ZKR
