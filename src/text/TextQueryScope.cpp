@@ -65,6 +65,12 @@ HRESULT TextQueryScope::Prepare(IZKRGeometry* geometry, zoltGeometryType type, S
     return hr;
 }
 
+void TextQueryScope::ClearText() {
+    if (m_hasText && m_canvas)
+        m_canvas->ClearCurrentText();
+    m_hasText = false;
+}
+
 HRESULT TextQueryScope::Estimate(ZKRTextPainter::TextBoundsType type, bool includeBox) {
     m_estimate.SetEmpty();
     HRESULT hr = m_painter.EstimateTextObjectBounds(

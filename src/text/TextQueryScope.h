@@ -42,6 +42,9 @@ public:
                     std::optional<double> rotation, LONG layoutFlags,
                     const LabelTextMapper::TextParts* parts);
     bool HasText() const { return m_hasText; }
+    // Clears the laid-out text now, for a query that lays the text out
+    // again inside states of its own.
+    void ClearText();
     Params& Record() { return m_params; }
 
     // The estimated text bounds and transformation T, its split into the

@@ -340,6 +340,10 @@ public:
                                 LONG layoutFlags, const LabelTextMapper::TextParts* textParts,
                                 KeptText* keepCurrentText);
 
+    // The stretches at which the last area fit search found room, in the
+    // order it tried them.
+    const std::vector<double>& FitList() const { return m_fitList; }
+
 private:
     HRESULT DrawDecorations(IZKRCanvas* canvas, IZKRGeometry* geometry, zoltGeometryType type,
                             LONG layoutFlags, TextObjectParameters& params, bool highlights,
@@ -386,6 +390,13 @@ private:
     void MarkStale() { m_bExtentModified = 1; }
 
     HRESULT LoadBlock(IStream* stream, int16_t version);
+
+    // The vertical stretch of `area` (a copy, stretched in place; it enters
+    // stretched by probe / stretch) at which the text finds room, searched
+    // by trial layouts; -1.0 when a trial failed or none fits up to the
+    // largest stretch tried.
+    double SearchAreaFit(IZKRCanvas* canvas, IZKRGeometry* area, zoltGeometryType type,
+                         double stretch, double step, double probe);
 
     ComPtr<IZKRBackground> m_ipBackground;
     ComPtr<IZKRFormattedText> m_ipFormattedText;
