@@ -340,6 +340,12 @@ public:
                                 LONG layoutFlags, const LabelTextMapper::TextParts* textParts,
                                 KeptText* keepCurrentText);
 
+    // The outline of the painter's background object laid out for the text
+    // on the geometry (set to null first). No background: S_OK and null;
+    // nothing to lay out: S_FALSE and null.
+    HRESULT QueryBackgroundBoundary(IZKRCanvas* canvas, IZKRGeometry* geometry,
+                                    zoltGeometryType type, IZKRMultiPath** outline);
+
 private:
     HRESULT DrawDecorations(IZKRCanvas* canvas, IZKRGeometry* geometry, zoltGeometryType type,
                             LONG layoutFlags, TextObjectParameters& params, bool highlights,
@@ -386,6 +392,18 @@ private:
     void MarkStale() { m_bExtentModified = 1; }
 
     HRESULT LoadBlock(IStream* stream, int16_t version);
+
+    // --- the boundary's steps (ZKRTextPainterQueryBoundary.cpp) ---
+    struct BoundaryValues;
+    // The area text's area, grown by the halo and doubled by the shadow.
+    HRESULT QueryAreaBoundary(IZKRCanvas* canvas, IZKRGeometry* geometry,
+                              const BoundaryValues& values, ComPtr<IZKRMultiPath>& result);
+    // The cells or envelopes of the laid-out text.
+    HRESULT QueryTextBoundary(IZKRCanvas* canvas, IZKRGeometry* geometry, zoltGeometryType type,
+                              const BoundaryValues& values, ComPtr<IZKRMultiPath>& result);
+    // The merged outlines of the text's highlights; null when there are none.
+    HRESULT QueryHighlightBoundary(IZKRCanvas* canvas, IZKRGeometry* geometry,
+                                   zoltGeometryType type, ComPtr<IZKRMultiPath>& highlights);
 
     ComPtr<IZKRBackground> m_ipBackground;
     ComPtr<IZKRFormattedText> m_ipFormattedText;
