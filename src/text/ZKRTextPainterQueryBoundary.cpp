@@ -85,6 +85,18 @@ struct ZKRTextPainter::BoundaryValues {
     uint32_t mode = c_ModeMergedBoxes;
 };
 
+namespace {
+
+// The envelope of one pass over the cells, appended when there is one.
+HRESULT AppendEnvelope(IZKRTextPathEnum* cells, const LabelTextMapper::Ranges& words, bool halo,
+                       double haloExtent, double tolerance, IZKRMultiPath* result) {
+    ComPtr<IZKRPath> envelope;
+    BuildLineTextEnvelope(envelope.Put(), cells, words, halo, haloExtent, tolerance);
+    return envelope ? result->InsertPath(-1, envelope.Get()) : S_OK;
+}
+
+}  // namespace
+
 HRESULT ZKRTextPainter::QueryBoundary(IZKRCanvas* canvas, IZKRGeometry* geometry,
                                       zoltGeometryType type, SHORT decorations,
                                       IZKRMultiPath** boundary) {
@@ -349,6 +361,36 @@ HRESULT ZKRTextPainter::QueryTextBoundary(IZKRCanvas* canvas, IZKRGeometry* geom
                     made->InsertPath(-1, path.Get());
                     valid = VARIANT_FALSE;
                 } while (SUCCEEDED(points->Next(&p, &valid)) && valid);
+            }
+        }
+    }
+    if (record.kind == c_KindLine) {
+        LabelTextMapper::Ranges words;
+        // Multipart text of glyph parts is enveloped word by word; anything
+        // else as one word.
+        if ((m_layoutFlags & c_MultipartFlag) && m_textParts.Count() > 0 && (m_textParts[0] & 1)) {
+            const TextBuffer& text = m_SimplifiedTextString;
+            const LONG length = text.Count() > 0 ? static_cast<LONG>(text.Count() - 1) : 0;
+            hr = LabelTextMapper::GetWords(text.Data(), length, FALSE, words);
+            if (FAILED(hr))
+                return hr;
+        }
+        hr = AppendEnvelope(cells.Get(), words, values.halo, values.haloExtent, values.tolerance,
+                            made.Get());
+        if (FAILED(hr))
+            return hr;
+        if (values.shadow) {
+            cells = nullptr;
+            hr =
+                canvas->GetTextPathEnum(record.originX + m_glyphShadowOffsetX,
+                                        record.originY + m_glyphShadowOffsetY, option, cells.Put());
+            if (FAILED(hr))
+                return hr;
+            if (cells) {
+                hr = AppendEnvelope(cells.Get(), words, values.halo, values.haloExtent,
+                                    values.tolerance, made.Get());
+                if (FAILED(hr))
+                    return hr;
             }
         }
     }

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
@@ -120,6 +121,46 @@ protected:
         std::vector<DPoint> points(static_cast<size_t>(n));
         path->QueryPoints(points.data(), nullptr, n);
         return points;
+    }
+
+    // Cells of height 10 on the baseline y = 0, one per (character index,
+    // start x, end x).
+    struct LineCell {
+        double index, x0, x1;
+    };
+    void LineCells(const std::vector<LineCell>& cells) {
+        std::vector<ComPtr<IZKRPath>> paths;
+        for (const LineCell& c : cells)
+            paths.push_back(Box(DRect(c.x0, 0, c.x1, 10), c.index));
+        canvas->SetTextPaths(std::move(paths));
+    }
+    ComPtr<IZKRPath> Baseline() {
+        ComPtr<IZKRPath> path;
+        engine->CreatePath(path.Put());
+        path->MoveToXY(0, 0);
+        path->LineToXY(200, 0);
+        return path;
+    }
+    // Multipart text of one part of `kind`: the stored block's layout flags
+    // and text parts (the last fields before the six switch bytes and the
+    // painter mode) rewritten.
+    void MultipartOf(uint32_t kind) {
+        const std::vector<uint8_t> saved = Saved(painter.Get());
+        ASSERT_GE(saved.size(), 20u);
+        const size_t end = saved.size();
+        uint32_t parts = 1;
+        std::memcpy(&parts, &saved[end - 20], 4);
+        ASSERT_EQ(parts, 0u) << "a fresh painter holds no parts";
+        ZKRTest::Bytes block;
+        block.data.assign(saved.begin(), saved.begin() + static_cast<long>(end - 20));
+        block.Put(uint32_t(1)).Put(kind).Put(int32_t(0x10));
+        block.data.insert(block.data.end(), saved.end() - 12, saved.end());
+        ASSERT_EQ(LoadInto(painter.Get(), block.data), S_OK);
+    }
+    static LONG Figures(IZKRPath* path) {
+        LONG n = 0;
+        path->get_FigureCount(&n);
+        return n;
     }
 
     ComPtr<ZKR::ZKRTextPainter> painter;
@@ -312,6 +353,102 @@ TEST_F(TextPainterBoundaryTest, OtherModesAddTheCellsOrNothing) {
             ExpectRect(BoundsOf(PathAt(boundary.Get(), 1).Get()), 20, 10, 30, 20);
         }
     }
+}
+
+// --- text along a line ---
+
+TEST_F(TextPainterBoundaryTest, LineTextWithoutCellsHasNoEnvelope) {
+    LineCells({});
+    ComPtr<IZKRPath> baseline = Baseline();
+    ComPtr<IZKRMultiPath> boundary;
+    ASSERT_EQ(Boundary(baseline.Get(), zoltGeometryPolyline, boundary), S_OK);
+    ASSERT_TRUE(boundary);
+    EXPECT_EQ(Count(boundary.Get()), 0);
+}
+
+TEST_F(TextPainterBoundaryTest, ConsecutiveCellsOnAStraightBaselineMakeOneFigure) {
+    struct Case {
+        const char* name;
+        std::vector<LineCell> cells;
+        std::vector<DPoint> envelope;
+    } cases[] = {
+        // The second cell's long edges continue the chains beyond their end.
+        {"beyond",
+         {{0, 0, 10}, {1, 10, 20}},
+         {{0, 0}, {10, 0}, {20, 0}, {20, 10}, {10, 10}, {0, 10}}},
+        // A cell inside the first one's span adds nothing.
+        {"within", {{0, 0, 10}, {1, 2, 8}}, {{0, 0}, {10, 0}, {10, 10}, {0, 10}}},
+    };
+    ComPtr<IZKRPath> baseline = Baseline();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LineCells(c.cells);
+        ComPtr<IZKRMultiPath> boundary;
+        ASSERT_EQ(Boundary(baseline.Get(), zoltGeometryPolyline, boundary), S_OK);
+        ASSERT_EQ(Count(boundary.Get()), 1);
+        const std::vector<DPoint> corners = Corners(PathAt(boundary.Get(), 0).Get());
+        ASSERT_EQ(corners.size(), c.envelope.size());
+        for (size_t i = 0; i < corners.size(); ++i) {
+            EXPECT_EQ(corners[i].x, c.envelope[i].x) << i;
+            EXPECT_EQ(corners[i].y, c.envelope[i].y) << i;
+        }
+    }
+}
+
+TEST_F(TextPainterBoundaryTest, WordsOfGlyphPartsAreEnvelopedApart) {
+    // "ab cd": the blank (index 2) lies in no word and adds nothing; words
+    // [0, 2) and [3, 5) give two figures. With a first part of kind 2 the
+    // whole text is one word, blank included.
+    struct Case {
+        uint32_t kind;
+        LONG figures;
+        bool gapCovered;
+    } cases[] = {{1, 2, false}, {3, 2, false}, {2, 1, true}};
+    ComPtr<IZKRPath> baseline = Baseline();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        painter = Fresh();
+        SetText(painter.Get(), u"ab cd");
+        P()->put_PainterMode(5);
+        MultipartOf(c.kind);
+        LineCells({{0, 0, 10}, {1, 10, 20}, {2, 20, 30}, {3, 30, 40}, {4, 40, 50}});
+        ComPtr<IZKRMultiPath> boundary;
+        ASSERT_EQ(Boundary(baseline.Get(), zoltGeometryPolyline, boundary), S_OK);
+        ASSERT_EQ(Count(boundary.Get()), 1);
+        const ComPtr<IZKRPath> envelope = PathAt(boundary.Get(), 0);
+        EXPECT_EQ(Figures(envelope.Get()), c.figures);
+        ExpectRect(BoundsOf(envelope.Get()), 0, 0, 50, 10);
+        EXPECT_EQ(Inside(envelope.Get(), 25, 5), c.gapCovered);
+        EXPECT_TRUE(Inside(envelope.Get(), 5, 5));
+        EXPECT_TRUE(Inside(envelope.Get(), 45, 5));
+    }
+}
+
+TEST_F(TextPainterBoundaryTest, TheEnvelopeTakesTheHaloAndAShadowPass) {
+    // Halo 2 widens the envelope by 2; the shadow asks the canvas again at
+    // the text origin (OffsetX 3, 0) moved by (4, -5): two envelopes, kept
+    // apart outside mode 1.
+    LineCells({{0, 0, 10}, {1, 10, 20}});
+    SetHalo(2);
+    SetShadow(4, -5);
+    P()->put_OffsetX(3);
+    P()->put_PainterMode(5);
+    ComPtr<IZKRPath> baseline = Baseline();
+    canvas->ClearCalls();
+    ComPtr<IZKRMultiPath> boundary;
+    ASSERT_EQ(Boundary(baseline.Get(), zoltGeometryPolyline, boundary), S_OK);
+    ASSERT_EQ(Count(boundary.Get()), 2);
+    for (LONG i = 0; i < 2; ++i)
+        ExpectRect(BoundsOf(PathAt(boundary.Get(), i).Get()), -2, -2, 22, 12, 0.05);
+    const std::vector<std::string> asked = canvas->CallsOf({"GetTextPathEnum"});
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[0], "GetTextPathEnum(3, 0, 5)");
+    EXPECT_EQ(asked[1], "GetTextPathEnum(7, -5, 5)");
+
+    // In mode 1 the two are merged into one.
+    P()->put_PainterMode(1);
+    ASSERT_EQ(Boundary(baseline.Get(), zoltGeometryPolyline, boundary), S_OK);
+    EXPECT_EQ(Count(boundary.Get()), 1);
 }
 
 // --- decorations ---
