@@ -14,6 +14,7 @@
 #include "ostrivel/IZKRSnapSystem2D.h"
 #include "qoncore/Assert.h"
 #include "qoncore/Stream.h"
+#include "snapping/CreateByClassId.h"
 #include "snapping/ZKRSnapCacheCollector.h"
 
 namespace ZKR {
@@ -28,14 +29,6 @@ bool Cancelled(ICancelTracker* tracker) {
     VARIANT_BOOL stop = 0;
     tracker->Continue(&stop);
     return stop != 0;
-}
-
-ComPtr<IZKRGraphic> NewGraphic() {
-    ComPtr<IZKRGraphic> graphic;
-    if (FAILED(QonCreateInstance(CLSID_ZKRGraphic, nullptr, CLSCTX_ALL, iid_of<IZKRGraphic>(),
-                                 graphic.PutVoid())))
-        return nullptr;
-    return graphic;
 }
 
 // Op 0 follows bit 0x08, op 1 0x04, op 2 0x10, op 3 0x02; a symbol with
@@ -71,7 +64,7 @@ HRESULT BuildSnapCacheSubstitute(IZKRGraphic* loaded, ULONG mask, IZKRSymbol* pa
         *result = same.Detach();
         return S_OK;
     }
-    ComPtr<IZKRGraphic> rebuilt = NewGraphic();
+    ComPtr<IZKRGraphic> rebuilt = CreateByClassId<IZKRGraphic>(CLSID_ZKRGraphic);
     if (!rebuilt)
         return E_FAIL;
     constexpr ULONG kPathBits = 0x08 | 0x04 | 0x10 | 0x02;
@@ -160,7 +153,7 @@ HRESULT ZKRSnapCache::IsCovered(LONG key, const Trelmar::DRect* box, SHORT* pbCo
 
 ComPtr<IZKRGraphic> ZKRSnapCache::Load(const SnapCacheGraphic& entry) {
     QonAutoLock lock(m_Mutex);
-    ComPtr<IZKRGraphic> graphic = NewGraphic();
+    ComPtr<IZKRGraphic> graphic = CreateByClassId<IZKRGraphic>(CLSID_ZKRGraphic);
     ComPtr<IPersistStream> persist = QueryAs<IPersistStream>(graphic.Get());
     if (!persist || FAILED(persist->Load(entry.stream.Get())))
         return nullptr;

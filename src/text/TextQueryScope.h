@@ -10,9 +10,12 @@
 #include <optional>
 
 #include "com/ComPtr.h"
+#include "qoncore/Stream.h"
 #include "text/ZKRTextPainter.h"
 
 namespace ZKR {
+
+class TextHighlights;
 
 class TextQueryScope {
 public:
@@ -50,23 +53,64 @@ public:
     const Trelmar::Transformation2D& Rest() const { return m_rest; }
     const Trelmar::DRect& ScaledEstimate() const { return m_scaledEstimate; }
 
+    // What a request to the background varies.
+    struct BackgroundOptions {
+        // Turned point text is laid around by its box centred on the
+        // estimate, not by the turned glyphs' bounds.
+        bool pointTextBox = false;
+        // The estimate itself, not scaled by S.
+        bool unscaled = false;
+        // Each highlight shape turned back by the rotation about the centre
+        // of the highlights' rectangle before it is handed over.
+        bool turnHighlights = false;
+        // A standalone background also answers inside the text scope.
+        bool standaloneScope = false;
+    };
+
+    // The rectangle a background laid around the text is given before the
+    // highlights extend it: the estimate (for turned point text with
+    // `pointTextBox` its box), mapped by S unless `unscaled`.
+    Trelmar::DRect AroundRect(const BackgroundOptions& options) const;
+
     // Hands the request to the background: a standalone one with four NaN
-    // and the identity; one laid around the text with the scaled estimate
-    // and R inside the canvas's text scope. S_FALSE without a background.
+    // and the identity; one laid around the text with AroundRect, extended
+    // by the highlights that are handed to it first, and R inside the
+    // canvas's text scope. S_FALSE without a background.
     HRESULT DispatchBackground(IZKRGeometry* geometry, zoltGeometryType type,
-                               const BackgroundRequest& request);
+                               const BackgroundRequest& request, const BackgroundOptions& options);
+    HRESULT DispatchBackground(IZKRGeometry* geometry, zoltGeometryType type,
+                               const BackgroundRequest& request) {
+        return DispatchBackground(geometry, type, request, BackgroundOptions{});
+    }
 
     // A path with curves is flattened to the canvas tolerance before it is
     // tested; a failure reports "RETURN_ERROR".
     HRESULT PrepareGlyphPath(IZKRPath* path);
 
+    // The layout flags the text was laid out with.
+    LONG LayoutFlags() const { return m_layoutFlags; }
+
+    // A new engine path or multipath (class context 0x17); a query that
+    // cannot have one ends with the failure.
+    template <class T>
+    static HRESULT CreateEngineObject(REFCLSID clsid, ComPtr<T>& object) {
+        object = nullptr;
+        const HRESULT hr = QonCreateInstance(clsid, nullptr, 0x17, iid_of<T>(), object.PutVoid());
+        if (SUCCEEDED(hr) && !object)
+            return E_FAIL;
+        return hr;
+    }
+
 private:
+    void TurnBack(TextHighlights& highlights, const Trelmar::DRect& around) const;
+
     ZKRTextPainter& m_painter;
     ComPtr<IZKRCanvas> m_canvas;
     bool m_pushed = false;
     bool m_rotationSet = false;
     double m_savedRotation = 0.0;
     bool m_hasText = false;
+    LONG m_layoutFlags = 0;
     Params m_params;
     Trelmar::DRect m_estimate;
     Trelmar::Transformation2D m_transformation;

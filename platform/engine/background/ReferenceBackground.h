@@ -65,6 +65,11 @@ public:
         m_record.FailCall(std::move(name), nth, code, times);
     }
     size_t HighlightCount() const { return m_highlights.size(); }
+    // The shape of the i-th pair handed over (the object itself); null past
+    // the end.
+    IZKRPath* HighlightShape(size_t i) const {
+        return i < m_highlights.size() ? m_highlights[i].shape.Get() : nullptr;
+    }
 
     // IZKRBackground
     HRESULT Draw(IZKRCanvas* canvas, IZKRTextPainter* painter, IUnknown* owner,

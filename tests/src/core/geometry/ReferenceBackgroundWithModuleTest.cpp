@@ -75,6 +75,9 @@ TEST_F(ReferenceBackgroundWithModule, HighlightsAreDrawnAfterTheFill) {
     IZKRPaintSymbol* symbols[] = {red.Get(), blue.Get()};
     IZKRPath* shapes[] = {first.Get(), second.Get()};
     ASSERT_EQ(background->SetHighlights(symbols, shapes, 2), S_OK);
+    EXPECT_EQ(background->HighlightShape(0), first.Get());
+    EXPECT_EQ(background->HighlightShape(1), second.Get());
+    EXPECT_EQ(background->HighlightShape(2), nullptr);
     ASSERT_EQ(background->Draw(canvas.Get(), nullptr, nullptr, &text, &identity, nullptr), S_OK);
     EXPECT_THAT(canvas->CallsOf({"DrawPath"}),
                 ElementsAre("DrawPath(path, 1)", "DrawPath(first, 1)", "DrawPath(second, 1)"));

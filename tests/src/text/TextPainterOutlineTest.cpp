@@ -1,0 +1,306 @@
+// The painter's outline query, the highlights of its intersection and hit
+// tests, and the hand-over of the highlights to a background laid around
+// the text.
+//
+// The text is laid out at the point (10, 20) at size 10: "ab" takes the box
+// (10, 10)-(22, 20), each character 6 wide. The tests set the glyph paths
+// (and glyph cells) the canvas reports, so that every expected shape can be
+// told from them.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "TextPainterTestSupport.h"
+#include "com/Instance.h"
+#include "engine/background/ReferenceBackground.h"
+#include "engine/canvas/ReferenceCanvas.h"
+#include "engine/text/IZKRFont.h"
+#include "ostrivel/ClassIds.h"
+#include "ostrivel/IZKRPaintingOp.h"
+#include "ostrivel/IZKRSimpleStrokeOp.h"
+#include "text/TextQueryScope.h"
+
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using ::testing::Not;
+using Trelmar::DPoint;
+using Trelmar::DRect;
+
+class TextPainterOutlineTest : public ZKRTest::TextPainterTest {
+protected:
+    void SetUp() override {
+        TextPainterTest::SetUp();
+        painter = Fresh();
+        canvas = ZKR::ReferenceCanvas::Create();
+        canvas->get_Engine(engine.Put());
+        ComPtr<IZKRTextFormatting> formatting;
+        ASSERT_EQ(painter->get_TextFormatting(formatting.Put()), S_OK);
+        formatting->get_Font(font.Put());
+        ASSERT_TRUE(font);
+        formatting->get_TextDraw(draw.Put());
+        ASSERT_TRUE(draw);
+        ASSERT_EQ(font->put_Size(10.0), S_OK);
+    }
+    void TearDown() override {
+        EXPECT_THAT(canvas->BracketProblems(), IsEmpty());
+        EXPECT_FALSE(canvas->HasCurrentText());
+        font = nullptr;
+        draw = nullptr;
+        painter = nullptr;
+        engine = nullptr;
+        canvas = nullptr;
+        TextPainterTest::TearDown();
+    }
+    IZKRTextPainter* P() { return Itf(painter.Get()); }
+
+    // An enabled paint symbol; a stroke width w grows the rectangle a
+    // background is given around a rectangle highlight by w / 2.
+    ComPtr<IZKRPaintSymbol> Symbol(double strokeWidth = 0.0) {
+        ComPtr<IZKRPaintSymbol> symbol;
+        EXPECT_EQ(CreateInstanceAs(CLSID_ZKRPaintSymbol, symbol.Put()), S_OK);
+        symbol->put_Enabled(VARIANT_TRUE);
+        if (strokeWidth > 0.0) {
+            ComPtr<IZKRSimpleStrokeOp> stroke;
+            EXPECT_EQ(CreateInstanceAs(CLSID_ZKRSimpleStrokeOp, stroke.Put()), S_OK);
+            stroke->put_Width(strokeWidth);
+            ComPtr<IZKRPaintingOpCollection> ops;
+            symbol->get_PaintingOpCollection(ops.Put());
+            ops->Add(QueryAs<IZKRPaintingOp>(stroke.Get()).Get());
+        }
+        return symbol;
+    }
+    // The painter's text, each run (start, symbol; null ends a highlight).
+    void Text(const std::u16string& text,
+              const std::vector<std::pair<LONG, IZKRPaintSymbol*>>& runs) {
+        ComPtr<ZKR::ReferenceFormattedText> made = ZKR::ReferenceFormattedText::Create();
+        zolt::Bstr value(text);
+        ASSERT_EQ(made->SetPlainText(value.Get(), font.Get(), nullptr, draw.Get()), S_OK);
+        for (const auto& [start, symbol] : runs)
+            ASSERT_EQ(made->SetRange25(start, QueryAs<IZKRTextDraw>(symbol).Get()), S_OK);
+        ASSERT_EQ(P()->putref_FormattedText(made.Get()), S_OK);
+    }
+    // A four-corner path of character `index` (corners 1-2 and 4-3 along
+    // the text).
+    ComPtr<IZKRPath> Cell(LONG index, DPoint c1, DPoint c2, DPoint c3, DPoint c4) {
+        ComPtr<IZKRPath> path;
+        engine->CreatePath(path.Put());
+        const DPoint corners[4] = {c1, c2, c3, c4};
+        path->Query73(corners, 4);
+        path->SetPathValue(double(index));
+        return path;
+    }
+    ComPtr<IZKRPath> Box(LONG index, double x0, double y0, double x1, double y1) {
+        return Cell(index, {x0, y0}, {x1, y0}, {x1, y1}, {x0, y1});
+    }
+    // The glyphs of "ab" in the text's box.
+    void Glyphs() { canvas->SetTextPaths({Box(0, 10, 10, 16, 20), Box(1, 16, 10, 22, 20)}); }
+    ComPtr<IZKRMultiPoint> Points(std::vector<DPoint> points) {
+        ComPtr<IZKRMultiPoint> mp;
+        engine->CreateMultiPoint(mp.Put());
+        mp->Query26(points.data(), static_cast<LONG>(points.size()));
+        return mp;
+    }
+    ComPtr<ZKR::ReferenceBackground> Background(double margin = 0.0) {
+        ComPtr<ZKR::ReferenceBackground> background = ZKR::ReferenceBackground::Create();
+        EXPECT_TRUE(background->SetMargins(margin, margin, margin, margin));
+        EXPECT_EQ(P()->putref_Background(background.Get()), S_OK);
+        return background;
+    }
+    static DRect Bounds(IZKRPath* path) {
+        DRect r;
+        if (path)
+            path->QueryBounds(&r);
+        return r;
+    }
+    static std::string Rect(const DRect& r) {
+        char text[96];
+        std::snprintf(text, sizeof text, "{%g %g %g %g}", r.xmin, r.ymin, r.xmax, r.ymax);
+        return text;
+    }
+
+    ComPtr<ZKR::ZKRTextPainter> painter;
+    ComPtr<ZKR::ReferenceCanvas> canvas;
+    ComPtr<IZKREngine> engine;
+    ComPtr<IZKRFont> font;
+    ComPtr<IZKRTextDraw> draw;
+};
+
+#define EXPECT_RECT_NEAR(r, x0, y0, x1, y1) \
+    do {                                    \
+        const DRect rr = (r);               \
+        EXPECT_NEAR(rr.xmin, x0, 1e-9);     \
+        EXPECT_NEAR(rr.ymin, y0, 1e-9);     \
+        EXPECT_NEAR(rr.xmax, x1, 1e-9);     \
+        EXPECT_NEAR(rr.ymax, y1, 1e-9);     \
+    } while (0)
+
+// --- the background laid around the text is handed the highlights ---
+
+TEST_F(TextPainterOutlineTest, ABackgroundLaidAroundIsHandedTheHighlights) {
+    // "a" highlighted by a symbol stroking 4 wide: its rectangle (10, 10)-
+    // (16, 20) reaches the text's box (10, 10)-(22, 20) on every side but
+    // the right one, where "b" follows; grown by 2 and united with the box,
+    // the background is given (8, 8)-(22, 22).
+    const ComPtr<IZKRPaintSymbol> a = Symbol(4.0);
+    Text(u"ab", {{0, a.Get()}, {1, nullptr}});
+    Glyphs();
+    const ComPtr<ZKR::ReferenceBackground> background = Background(1.0);
+    ComPtr<IZKRMultiPoint> at = Points({{10, 20}});
+
+    // The background grown by its margin 1 covers (7, 7)-(23, 23): a point
+    // left of the text is hit without a glyph being tested.
+    DPoint p{7.5, 15};
+    SHORT hit = 0;
+    ASSERT_EQ(P()->HitTest(&p, 0.0, canvas.Get(), at.Get(), zoltGeometryMultipoint, &hit), S_OK);
+    EXPECT_EQ(hit, -1);
+    EXPECT_THAT(background->CallsOf({"SetHighlights", "HitTest"}),
+                ElementsAre("SetHighlights(1)", HasSubstr("{8 8 22 22}")));
+    ASSERT_EQ(background->HighlightCount(), 1u);
+    // The shape of "a": the left, top and bottom edges out to the box and
+    // its margin 1, the right edge where "a" ends.
+    EXPECT_RECT_NEAR(Bounds(background->HighlightShape(0)), 9, 9, 16, 21);
+    EXPECT_THAT(canvas->CallsOf({"GetTextPathEnum"}), testing::Each(Not(HasSubstr(", 3)"))));
+
+    // Without highlights the background is cleared of old ones and given the
+    // bare box: the same point misses it.
+    Text(u"ab", {});
+    Glyphs();
+    background->ClearCalls();
+    hit = 0;
+    EXPECT_EQ(P()->HitTest(&p, 0.0, canvas.Get(), at.Get(), zoltGeometryMultipoint, &hit), S_FALSE);
+    EXPECT_THAT(background->CallsOf({"SetHighlights", "HitTest"}),
+                ElementsAre("SetHighlights(0)", HasSubstr("{10 10 22 20}")));
+    EXPECT_EQ(background->HighlightCount(), 0u);
+}
+
+TEST_F(TextPainterOutlineTest, AFailingHandOverEndsTheQuery) {
+    const ComPtr<IZKRPaintSymbol> a = Symbol();
+    Text(u"ab", {{0, a.Get()}});
+    Glyphs();
+    const ComPtr<ZKR::ReferenceBackground> background = Background();
+    canvas->SetUseTextScope(VARIANT_TRUE);
+    ComPtr<IZKRMultiPoint> at = Points({{10, 20}});
+    DPoint p{12, 15};
+    SHORT hit = 0;
+    background->FailCall("SetHighlights", 1, E_OUTOFMEMORY);
+    EXPECT_EQ(P()->HitTest(&p, 0.0, canvas.Get(), at.Get(), zoltGeometryMultipoint, &hit),
+              E_OUTOFMEMORY);
+    EXPECT_THAT(background->CallsOf({"HitTest"}), IsEmpty());
+    EXPECT_THAT(canvas->CallsOf({"BeginTextScope"}), IsEmpty());
+
+    // The highlights' set-up fails for a text without a visible character.
+    Text(u"  ", {{0, a.Get()}});
+    EXPECT_EQ(P()->HitTest(&p, 0.0, canvas.Get(), at.Get(), zoltGeometryMultipoint, &hit), E_FAIL);
+    EXPECT_THAT(background->CallsOf({"HitTest"}), IsEmpty());
+}
+
+// The options of the dispatch, seen through the rectangle and the shapes a
+// background is handed.
+class TextQueryScopeDispatchTest : public TextPainterOutlineTest {
+protected:
+    // Dispatches a request that notes the rectangle it is given.
+    HRESULT Dispatch(IZKRGeometry* geometry, const ZKR::TextQueryScope::BackgroundOptions& options,
+                     DRect& given) {
+        ZKR::TextQueryScope scope(*painter.Get(), canvas.Get());
+        HRESULT hr = scope.Prepare(geometry, zoltGeometryMultipoint, 0);
+        if (FAILED(hr))
+            return hr;
+        EXPECT_TRUE(scope.HasText());
+        // The box of the text counts, as when a background is laid around.
+        hr = scope.Estimate(2, true);
+        if (FAILED(hr))
+            return hr;
+        return scope.DispatchBackground(
+            geometry, zoltGeometryMultipoint,
+            [&](IZKRBackground*, const DRect* rect, const Trelmar::Transformation2D*,
+                const Trelmar::Transformation2D*) {
+                given = *rect;
+                return S_OK;
+            },
+            options);
+    }
+};
+
+TEST_F(TextQueryScopeDispatchTest, TurnedPointTextIsLaidAroundByItsBox) {
+    // Turned a quarter, the 12 x 10 box of "ab" at (10, 20) covers
+    // (10, 20)-(20, 32); its own box centred there is (9, 21)-(21, 31).
+    Text(u"ab", {});
+    canvas->SetTextPaths({});
+    Background();
+    P()->put_Rotation(M_PI / 2);
+    ComPtr<IZKRMultiPoint> at = Points({{10, 20}});
+    DRect given;
+    ASSERT_EQ(Dispatch(at.Get(), {}, given), S_OK);
+    EXPECT_RECT_NEAR(given, 10, 20, 20, 32);
+    ZKR::TextQueryScope::BackgroundOptions box;
+    box.pointTextBox = true;
+    ASSERT_EQ(Dispatch(at.Get(), box, given), S_OK);
+    EXPECT_RECT_NEAR(given, 9, 21, 21, 31);
+    box.unscaled = true;
+    ASSERT_EQ(Dispatch(at.Get(), box, given), S_OK);
+    // A point text's transformation does not scale.
+    EXPECT_RECT_NEAR(given, 9, 21, 21, 31);
+
+    // Unturned, the box is the estimate.
+    P()->put_Rotation(0.0);
+    ASSERT_EQ(Dispatch(at.Get(), box, given), S_OK);
+    EXPECT_RECT_NEAR(given, 10, 10, 22, 20);
+}
+
+TEST_F(TextQueryScopeDispatchTest, HighlightShapesCanBeTurnedBackAboutTheTextsCentre) {
+    // Turned a quarter, "ab" runs upwards: "a" over (10, 20)-(20, 26), "b"
+    // over (10, 26)-(20, 32). Three points make the highlight the merged
+    // cells, which add nothing to the box (10, 20)-(20, 32).
+    const ComPtr<IZKRPaintSymbol> a = Symbol();
+    Text(u"ab", {{0, a.Get()}});
+    canvas->SetTextPaths({Cell(0, {20, 20}, {20, 26}, {10, 26}, {10, 20}),
+                          Cell(1, {20, 26}, {20, 32}, {10, 32}, {10, 26})});
+    const ComPtr<ZKR::ReferenceBackground> background = Background();
+    P()->put_Rotation(M_PI / 2);
+    ComPtr<IZKRMultiPoint> at = Points({{10, 20}, {50, 50}, {60, 70}});
+    DRect given;
+    ASSERT_EQ(Dispatch(at.Get(), {}, given), S_OK);
+    EXPECT_RECT_NEAR(given, 10, 20, 20, 32);
+    ASSERT_EQ(background->HighlightCount(), 1u);
+    EXPECT_RECT_NEAR(Bounds(background->HighlightShape(0)), 10, 20, 20, 32);
+
+    // Turned back a quarter about (15, 26) the shape lies along x.
+    ZKR::TextQueryScope::BackgroundOptions turn;
+    turn.turnHighlights = true;
+    ASSERT_EQ(Dispatch(at.Get(), turn, given), S_OK);
+    EXPECT_RECT_NEAR(given, 10, 20, 20, 32);
+    ASSERT_EQ(background->HighlightCount(), 1u);
+    EXPECT_RECT_NEAR(Bounds(background->HighlightShape(0)), 9, 21, 21, 31);
+}
+
+TEST_F(TextQueryScopeDispatchTest, AStandaloneBackgroundAnswersInsideTheScopeOnlyWhenAsked) {
+    Text(u"ab", {});
+    Glyphs();
+    const ComPtr<ZKR::ReferenceBackground> background = Background();
+    background->SetHandlesText(true);
+    canvas->SetUseTextScope(VARIANT_TRUE);
+    ComPtr<IZKRMultiPoint> at = Points({{10, 20}});
+    DRect given(0, 0, 1, 1);
+    ASSERT_EQ(Dispatch(at.Get(), {}, given), S_OK);
+    EXPECT_TRUE(given.IsEmpty());
+    EXPECT_THAT(canvas->CallsOf({"BeginTextScope"}), IsEmpty());
+    EXPECT_THAT(background->CallsOf({"SetHighlights", "SetTextGeometry"}),
+                ElementsAre(HasSubstr("SetTextGeometry")));
+
+    ZKR::TextQueryScope::BackgroundOptions scoped;
+    scoped.standaloneScope = true;
+    canvas->ClearCalls();
+    ASSERT_EQ(Dispatch(at.Get(), scoped, given), S_OK);
+    EXPECT_THAT(canvas->CallsOf({"BeginTextScope", "EndTextScope"}),
+                ElementsAre(HasSubstr("BeginTextScope"), HasSubstr("EndTextScope")));
+    canvas->FailCall("BeginTextScope", 1, E_UNEXPECTED);
+    EXPECT_EQ(Dispatch(at.Get(), scoped, given), E_UNEXPECTED);
+}
+
+}  // namespace
