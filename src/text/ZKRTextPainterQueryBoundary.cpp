@@ -9,7 +9,6 @@
 #include <optional>
 
 #include "qoncore/Assert.h"
-#include "text/EngineObjects.h"
 #include "text/LineTextEnvelope.h"
 #include "text/TextHighlights.h"
 #include "text/TextQueryScope.h"
@@ -173,7 +172,7 @@ HRESULT ZKRTextPainter::QueryBoundary(IZKRCanvas* canvas, IZKRGeometry* geometry
     if ((area || values.mode == c_ModeMergedBoxes) && result->get_PathCount(&count) == S_OK &&
         count > 1) {
         ComPtr<IZKRPath> merged;
-        if (FAILED(NewEngineObject(CLSID_ZKRPath, merged)))
+        if (FAILED(TextQueryScope::CreateEngineObject(CLSID_ZKRPath, merged)))
             return E_FAIL;
         // A merge that fails keeps the paths apart rather than lose them.
         if (SUCCEEDED(result->Clip34(merged.Get(), zoltZKRGeometricOperationUnion, nullptr, 0,
@@ -193,7 +192,7 @@ HRESULT ZKRTextPainter::QueryAreaBoundary(IZKRCanvas* canvas, IZKRGeometry* geom
     const ComPtr<IZKRPath> area = QueryAs<IZKRPath>(geometry);
     if (!area)
         return S_OK;
-    if (FAILED(NewEngineObject(CLSID_ZKRMultiPath, result)))
+    if (FAILED(TextQueryScope::CreateEngineObject(CLSID_ZKRMultiPath, result)))
         return E_FAIL;
     const double growth = values.haloExtent / 2.0 - m_areaValue1;
     const bool grows = values.halo && growth > 0.0;
@@ -210,7 +209,7 @@ HRESULT ZKRTextPainter::QueryAreaBoundary(IZKRCanvas* canvas, IZKRGeometry* geom
             rectangle.Union(moved);
         }
         ComPtr<IZKRPath> path;
-        if (FAILED(NewEngineObject(CLSID_ZKRPath, path)))
+        if (FAILED(TextQueryScope::CreateEngineObject(CLSID_ZKRPath, path)))
             return E_FAIL;
         path->Query74(&rectangle);
         return result->InsertPath(-1, path.Get());
@@ -310,7 +309,7 @@ HRESULT ZKRTextPainter::QueryTextBoundary(IZKRCanvas* canvas, IZKRGeometry* geom
     if (!cells)
         return E_FAIL;
     ComPtr<IZKRMultiPath> made;
-    if (FAILED(NewEngineObject(CLSID_ZKRMultiPath, made)))
+    if (FAILED(TextQueryScope::CreateEngineObject(CLSID_ZKRMultiPath, made)))
         return E_FAIL;
 
     if (record.kind == c_KindPoint) {
@@ -351,7 +350,7 @@ HRESULT ZKRTextPainter::QueryTextBoundary(IZKRCanvas* canvas, IZKRGeometry* geom
                     Trelmar::DRect box = united;
                     box.Offset(c.x - first.x, c.y - first.y);
                     ComPtr<IZKRPath> path;
-                    if (FAILED(NewEngineObject(CLSID_ZKRPath, path)))
+                    if (FAILED(TextQueryScope::CreateEngineObject(CLSID_ZKRPath, path)))
                         return E_FAIL;
                     path->Query74(&box);
                     if (layoutRotation != 0.0) {
@@ -399,7 +398,7 @@ HRESULT ZKRTextPainter::QueryTextBoundary(IZKRCanvas* canvas, IZKRGeometry* geom
 }
 
 HRESULT ZKRTextPainter::QueryBackgroundBoundary(IZKRCanvas* canvas, IZKRGeometry* geometry,
-                                                zoltGeometryType, IZKRMultiPath** outline) {
+                                                zoltGeometryType type, IZKRMultiPath** outline) {
     if (!canvas) {
         ZOLT_REPORT("piCanvas");
         return E_POINTER;
@@ -410,6 +409,46 @@ HRESULT ZKRTextPainter::QueryBackgroundBoundary(IZKRCanvas* canvas, IZKRGeometry
     }
     if (outline)
         *outline = nullptr;
+    if (!m_ipBackground)
+        return S_OK;
+
+    TextQueryScope scope(*this, canvas);
+    // The caller has set the rotation for the whole call.
+    HRESULT hr = scope.Prepare(geometry, type, 0, TextRotation());
+    if (FAILED(hr))
+        return hr;
+    if (!scope.HasText())
+        return S_FALSE;
+    hr = scope.Estimate(type == zoltGeometryPoint ? 0 : 2, false);
+    if (FAILED(hr))
+        return hr;
+
+    ComPtr<IZKRMultiPath> made;
+    if (FAILED(TextQueryScope::CreateEngineObject(CLSID_ZKRMultiPath, made)))
+        return E_FAIL;
+    TextQueryScope::BackgroundOptions options;
+    options.pointTextBox = true;
+    options.unscaled = true;
+    options.turnHighlights = true;
+    options.standaloneScope = true;
+    hr = scope.DispatchBackground(
+        geometry, type,
+        [&](IZKRBackground* background, const Trelmar::DRect* rect,
+            const Trelmar::Transformation2D* transform, const Trelmar::Transformation2D* area) {
+            return background->QueryOutline(canvas, this, nullptr, rect, transform, area, 0,
+                                            made.Get());
+        },
+        options);
+    if (FAILED(hr))
+        return hr;
+    // The outline laid around the text is placed by R; a standalone one is
+    // placed already.
+    VARIANT_BOOL standalone = VARIANT_FALSE;
+    m_ipBackground->get_HandlesText(&standalone);
+    if (!standalone)
+        made->Transform(&scope.Rest());
+    if (outline)
+        *outline = made.Detach();
     return S_OK;
 }
 

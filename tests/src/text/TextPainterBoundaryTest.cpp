@@ -157,6 +157,15 @@ protected:
         block.data.insert(block.data.end(), saved.end() - 12, saved.end());
         ASSERT_EQ(LoadInto(painter.Get(), block.data), S_OK);
     }
+    // The text part's requests for cells (the layout's estimate asks for
+    // other options).
+    std::vector<std::string> CellRequests() {
+        std::vector<std::string> out;
+        for (const std::string& line : canvas->CallsOf({"GetTextPathEnum"}))
+            if (line.find(", 5)") != std::string::npos)
+                out.push_back(line);
+        return out;
+    }
     static LONG Figures(IZKRPath* path) {
         LONG n = 0;
         path->get_FigureCount(&n);
@@ -449,6 +458,141 @@ TEST_F(TextPainterBoundaryTest, TheEnvelopeTakesTheHaloAndAShadowPass) {
     P()->put_PainterMode(1);
     ASSERT_EQ(Boundary(baseline.Get(), zoltGeometryPolyline, boundary), S_OK);
     EXPECT_EQ(Count(boundary.Get()), 1);
+}
+
+// --- the background ---
+
+TEST_F(TextPainterBoundaryTest, AStandaloneBackgroundsOutlineIsTheWholeAnswer) {
+    // The standalone reference background is the point grown by its
+    // margins (left 1, top 2, right 3, bottom 4): (9, 16)-(13, 22).
+    ComPtr<ZKR::ReferenceBackground> background = ZKR::ReferenceBackground::Create();
+    ASSERT_TRUE(background->SetMargins(1, 2, 3, 4));
+    background->SetHandlesText(true);
+    P()->putref_Background(background.Get());
+    canvas->SetUseTextScope(VARIANT_TRUE);
+    TwoCells();
+    ComPtr<IZKRMultiPoint> points = Points({{10, 20}});
+    canvas->ClearCalls();
+    ComPtr<IZKRMultiPath> boundary;
+    ASSERT_EQ(Boundary(points.Get(), zoltGeometryMultipoint, boundary, -1), S_OK);
+    ASSERT_EQ(Count(boundary.Get()), 1);
+    ExpectRect(BoundsOf(PathAt(boundary.Get(), 0).Get()), 9, 16, 13, 22);
+    EXPECT_THAT(CellRequests(), IsEmpty()) << "no text part";
+    EXPECT_EQ(canvas->CallsOf({"BeginTextScope"}).size(), 1u);
+    const std::vector<std::string> asked = background->CallsOf({"QueryOutline"});
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_NE(asked[0].find("[1 0 0; 0 1 0]"), std::string::npos) << asked[0];
+
+    // Without decorations the text part runs as if there were no
+    // background, but the cells are not added in mode 2.
+    struct Case {
+        LONG mode;
+        LONG paths;
+    } cases[] = {{1, 1}, {2, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        P()->put_PainterMode(c.mode);
+        background->ClearCalls();
+        ASSERT_EQ(Boundary(points.Get(), zoltGeometryMultipoint, boundary, 0), S_OK);
+        EXPECT_EQ(Count(boundary.Get()), c.paths);
+        EXPECT_THAT(background->CallsOf({"QueryOutline"}), IsEmpty());
+    }
+}
+
+TEST_F(TextPainterBoundaryTest, AnOutlineLaidAroundTheTextFollowsTheTextBoundary) {
+    // "Hello" at (10, 20) is estimated (10, 10)-(40, 20); grown by the
+    // margins it is (9, 6)-(43, 22). In mode 5 the text adds nothing at a
+    // point, so the outline is the only path; in mode 1 it is merged with
+    // the text's box (10, 10)-(40, 20) into one.
+    ComPtr<ZKR::ReferenceBackground> background = ZKR::ReferenceBackground::Create();
+    ASSERT_TRUE(background->SetMargins(1, 2, 3, 4));
+    P()->putref_Background(background.Get());
+    ComPtr<IZKRMultiPoint> points = Points({{10, 20}});
+    P()->put_PainterMode(5);
+    ComPtr<IZKRMultiPath> boundary;
+    ASSERT_EQ(Boundary(points.Get(), zoltGeometryMultipoint, boundary, -1), S_OK);
+    ASSERT_EQ(Count(boundary.Get()), 1);
+    ExpectRect(BoundsOf(PathAt(boundary.Get(), 0).Get()), 9, 6, 43, 22);
+
+    P()->put_PainterMode(2);
+    ASSERT_EQ(Boundary(points.Get(), zoltGeometryMultipoint, boundary, -1), S_OK);
+    const LONG paths = Count(boundary.Get());
+    ASSERT_GE(paths, 2);
+    ExpectRect(BoundsOf(PathAt(boundary.Get(), paths - 1).Get()), 9, 6, 43, 22);
+
+    P()->put_PainterMode(1);
+    ASSERT_EQ(Boundary(points.Get(), zoltGeometryMultipoint, boundary, -1), S_OK);
+    ASSERT_EQ(Count(boundary.Get()), 1);
+    ExpectRect(BoundsOf(PathAt(boundary.Get(), 0).Get()), 9, 6, 43, 22);
+}
+
+TEST_F(TextPainterBoundaryTest, TurnedPointTextIsLaidAroundByItsUnscaledBox) {
+    // Turned by 90 degrees the estimate is (10, 20)-(20, 50) and R maps
+    // (x, y) to (50 - y, x + 20). The background is given the 30 x 10 box
+    // centred on the estimate, (0, 30)-(30, 40); it places its shape by R,
+    // (10, 20)-(20, 50), and the outline it answers is placed by R once
+    // more: (0, 30)-(30, 40).
+    ComPtr<ZKR::ReferenceBackground> background = ZKR::ReferenceBackground::Create();
+    P()->putref_Background(background.Get());
+    P()->put_Rotation(M_PI / 2);
+    ComPtr<IZKRMultiPoint> points = Points({{10, 20}});
+    ComPtr<IZKRMultiPath> outline;
+    ASSERT_EQ(painter->QueryBackgroundBoundary(canvas.Get(), points.Get(), zoltGeometryMultipoint,
+                                               outline.Put()),
+              S_OK);
+    ASSERT_TRUE(outline);
+    ASSERT_EQ(Count(outline.Get()), 1);
+    ExpectRect(BoundsOf(PathAt(outline.Get(), 0).Get()), 0, 30, 30, 40, 1e-9);
+    const std::vector<std::string> asked = background->CallsOf({"QueryOutline"});
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_NE(asked[0].find("{0 30 30 40}"), std::string::npos) << asked[0];
+    double rotation = 0;
+    P()->get_Rotation(&rotation);
+    EXPECT_EQ(rotation, M_PI / 2);
+}
+
+TEST_F(TextPainterBoundaryTest, BackgroundBoundaryAnswersAndFailures) {
+    ComPtr<IZKRMultiPoint> points = Points({{10, 20}});
+    ComPtr<IZKRMultiPath> kept;
+    engine->CreateMultiPath(kept.Put());
+    IZKRMultiPath* outline = kept.Get();
+    // No background: nothing laid out, a null outline.
+    canvas->ClearCalls();
+    EXPECT_EQ(painter->QueryBackgroundBoundary(canvas.Get(), points.Get(), zoltGeometryMultipoint,
+                                               &outline),
+              S_OK);
+    EXPECT_EQ(outline, nullptr);
+    EXPECT_THAT(canvas->Calls(), IsEmpty());
+    ExpectReport("piCanvas");
+    EXPECT_EQ(
+        painter->QueryBackgroundBoundary(nullptr, points.Get(), zoltGeometryMultipoint, &outline),
+        E_POINTER);
+    ExpectReport("piGeometry");
+    EXPECT_EQ(
+        painter->QueryBackgroundBoundary(canvas.Get(), nullptr, zoltGeometryMultipoint, &outline),
+        E_POINTER);
+
+    ComPtr<ZKR::ReferenceBackground> background = ZKR::ReferenceBackground::Create();
+    P()->putref_Background(background.Get());
+    // A failing outline request is returned, also through the boundary,
+    // which then hands out nothing.
+    background->FailCall("QueryOutline", 1, E_OUTOFMEMORY, 2);
+    outline = kept.Get();
+    EXPECT_EQ(painter->QueryBackgroundBoundary(canvas.Get(), points.Get(), zoltGeometryMultipoint,
+                                               &outline),
+              E_OUTOFMEMORY);
+    EXPECT_EQ(outline, nullptr);
+    ComPtr<IZKRMultiPath> boundary;
+    EXPECT_EQ(Boundary(points.Get(), zoltGeometryMultipoint, boundary, -1), E_OUTOFMEMORY);
+    EXPECT_FALSE(boundary);
+    EXPECT_THAT(CellRequests(), IsEmpty());
+
+    canvas->SetUseTextScope(VARIANT_TRUE);
+    canvas->FailCall("BeginTextScope", 1, E_ACCESSDENIED);
+    EXPECT_EQ(Boundary(points.Get(), zoltGeometryMultipoint, boundary, -1), E_ACCESSDENIED);
+    background->FailCall("SetHighlights", 1, E_INVALIDARG);
+    EXPECT_EQ(Boundary(points.Get(), zoltGeometryMultipoint, boundary, -1), E_INVALIDARG);
+    EXPECT_FALSE(boundary);
 }
 
 // --- decorations ---
