@@ -674,6 +674,12 @@ TEST_F(TextPainterBoundaryTest, FailuresOfTheTextBoundary) {
     canvas->FailCall("GetTextPathEnum", 1, E_ACCESSDENIED);
     EXPECT_EQ(Boundary(points.Get(), zoltGeometryMultipoint, boundary), E_ACCESSDENIED);
     EXPECT_FALSE(boundary);
+    // With decorations the highlights' own layout comes first.
+    canvas->ClearCalls();
+    canvas->FailCall("PushGraphicState", 1, E_ABORT);
+    EXPECT_EQ(Boundary(points.Get(), zoltGeometryMultipoint, boundary, -1), E_ABORT);
+    EXPECT_FALSE(boundary);
+    EXPECT_THAT(CellRequests(), IsEmpty());
 }
 
 }  // namespace
