@@ -51,6 +51,11 @@ public:
     // shape in order; S_OK and -1 at the first hit, S_FALSE when none is.
     HRESULT HitTest(Trelmar::DPoint* point, double tolerance, IZKRCanvas* canvas, SHORT* hit);
 
+    // A new multipath of one path per highlight: the outline of its shape
+    // painted with its symbol, merged. A multipath that cannot be made
+    // reports "piMultiPath" (E_POINTER).
+    HRESULT QueryBoundary(IZKRCanvas* canvas, double tolerance, IZKRMultiPath** boundary);
+
     size_t Count() const noexcept { return m_shapes.Count(); }
     IZKRPaintSymbol* Symbol(size_t i) const noexcept { return m_symbols[i].Get(); }
     IZKRPath* Shape(size_t i) const noexcept { return m_shapes[i].Get(); }

@@ -343,6 +343,11 @@ public:
     // The stretches at which the last area fit search found room, in the
     // order it tried them.
     const std::vector<double>& FitList() const { return m_fitList; }
+    // The outline of the painter's background object laid out for the text
+    // on the geometry (set to null first). No background: S_OK and null;
+    // nothing to lay out: S_FALSE and null.
+    HRESULT QueryBackgroundBoundary(IZKRCanvas* canvas, IZKRGeometry* geometry,
+                                    zoltGeometryType type, IZKRMultiPath** outline);
 
 private:
     HRESULT DrawDecorations(IZKRCanvas* canvas, IZKRGeometry* geometry, zoltGeometryType type,
@@ -397,6 +402,17 @@ private:
     // largest stretch tried.
     double SearchAreaFit(IZKRCanvas* canvas, IZKRGeometry* area, zoltGeometryType type,
                          double stretch, double step, double probe);
+    // --- the boundary's steps (ZKRTextPainterQueryBoundary.cpp) ---
+    struct BoundaryValues;
+    // The area text's area, grown by the halo and doubled by the shadow.
+    HRESULT QueryAreaBoundary(IZKRCanvas* canvas, IZKRGeometry* geometry,
+                              const BoundaryValues& values, ComPtr<IZKRMultiPath>& result);
+    // The cells or envelopes of the laid-out text.
+    HRESULT QueryTextBoundary(IZKRCanvas* canvas, IZKRGeometry* geometry, zoltGeometryType type,
+                              const BoundaryValues& values, ComPtr<IZKRMultiPath>& result);
+    // The merged outlines of the text's highlights; null when there are none.
+    HRESULT QueryHighlightBoundary(IZKRCanvas* canvas, IZKRGeometry* geometry,
+                                   zoltGeometryType type, ComPtr<IZKRMultiPath>& highlights);
 
     ComPtr<IZKRBackground> m_ipBackground;
     ComPtr<IZKRFormattedText> m_ipFormattedText;
