@@ -242,6 +242,38 @@ TEST_F(TextPainterLinkBoundaryTest, LinkedCellsAndBaselinesOfTheLaidOutText) {
                             "ClearCurrentText", "PopGraphicState"));
 }
 
+TEST_F(TextPainterLinkBoundaryTest, ALinkOverALineBreakIsOnePathWithAFigurePerLine) {
+    // Wrapped in 40 units: "Hello" on the baseline 42, "world" on 32. The
+    // link covers "lo wor"; the space at the break is not placed.
+    text = ZKR::ReferenceFormattedText::Create();
+    text->SetPlainText(zolt::Bstr(u"Hello world").Get(), nullptr, nullptr, nullptr);
+    text->SetParagraph38(3, VARIANT_TRUE, zolt::Bstr(u"across").Get(), 0);
+    text->SetParagraph38(9, VARIANT_FALSE, nullptr, 0);
+    P()->putref_FormattedText(text.Get());
+    P()->put_Wrap(VARIANT_TRUE);
+    ComPtr<IZKRPath> narrow = Rectangle(0, 0, 40, 50);
+    ComPtr<IZKRMultiPath> boundaries, lines;
+    zolt::SafeArrayPtr targets;
+    ASSERT_EQ(Query(&boundaries, &lines, &targets, narrow.Get()), S_OK);
+
+    const std::vector<ComPtr<IZKRPath>> links = PathsOf(boundaries.Get());
+    ASSERT_THAT(links, SizeIs(1));
+    const std::vector<Figure> cells = FiguresOf(links[0].Get());
+    ASSERT_THAT(cells, SizeIs(5));
+    ExpectRect(BoundsOf(cells[0]), 18, 40, 24, 50);
+    ExpectRect(BoundsOf(cells[1]), 24, 40, 30, 50);
+    ExpectRect(BoundsOf(cells[2]), 0, 30, 6, 40);
+    ExpectRect(BoundsOf(cells[4]), 12, 30, 18, 40);
+    EXPECT_THAT(TargetsOf(targets.Get()), ElementsAre(u"across"));
+
+    const std::vector<ComPtr<IZKRPath>> underlines = PathsOf(lines.Get());
+    ASSERT_THAT(underlines, SizeIs(1));
+    const std::vector<Figure> figures = FiguresOf(underlines[0].Get());
+    ASSERT_THAT(figures, SizeIs(2));
+    ExpectPoints(figures[0], {{18, 42}, {30, 42}});
+    ExpectPoints(figures[1], {{0, 32}, {18, 32}});
+}
+
 TEST_F(TextPainterLinkBoundaryTest, WithoutAUsableLinkNothingIsLaidOut) {
     struct Case {
         const char* name;
