@@ -16,6 +16,7 @@
 #include "qoncore/Assert.h"
 #include "qoncore/Stream.h"
 #include "symbols/LabelTextMapper.h"
+#include "text/NewEngineObject.h"
 #include "trelmar/Transformation2D.h"
 
 namespace ZKR {
@@ -151,15 +152,6 @@ double StrokeOffset(IZKRPaintSymbol* symbol) {
         }
     }
     return offset;
-}
-
-template <class T>
-HRESULT NewEngineObject(REFCLSID clsid, ComPtr<T>& object) {
-    object = nullptr;
-    const HRESULT hr = QonCreateInstance(clsid, nullptr, 0x17, iid_of<T>(), object.PutVoid());
-    if (SUCCEEDED(hr) && !object)
-        return E_FAIL;
-    return hr;
 }
 
 }  // namespace

@@ -105,6 +105,14 @@ public:
         m_textPaths = std::move(paths);
         m_textPathsSet = true;
     }
+    // The link pieces and the underline path GetTextLinkPathEnum hands out
+    // while a current text is set, instead of those of the layout (a null
+    // underline path: none is given).
+    void SetTextLinkPaths(std::vector<ComPtr<IZKRPath>> pieces, ComPtr<IZKRPath> underlines) {
+        m_linkPieces = std::move(pieces);
+        m_linkUnderlines = std::move(underlines);
+        m_linkPathsSet = true;
+    }
     void SetQuery74(LONG value) { m_query74 = value; }
     void SetQuery117(LONG value) { m_query117 = value; }
     // The answers of QueryInt147, QueryInt148 and QueryInt149.
@@ -416,6 +424,9 @@ private:
     SHORT m_textOption145 = 0;
     std::vector<ComPtr<IZKRPath>> m_textPaths;
     bool m_textPathsSet = false;
+    std::vector<ComPtr<IZKRPath>> m_linkPieces;
+    ComPtr<IZKRPath> m_linkUnderlines;
+    bool m_linkPathsSet = false;
     std::shared_ptr<ReferenceTextLayout> m_currentText;
     // The text transformation when the current text was laid out.
     Trelmar::Transformation2D m_textTransformationAtLayout;

@@ -196,6 +196,12 @@ HRESULT ReferenceCanvas::GetTextLinkPathEnum(double x, double y, IZKRTextPathEnu
             *lines = nullptr;
         if (!HasCurrentText())
             return E_UNEXPECTED;
+        if (m_linkPathsSet) {
+            const HRESULT hr = CreateTextPathEnum(m_linkPieces, pieces);
+            if (SUCCEEDED(hr) && lines)
+                m_linkUnderlines.CopyTo(lines);
+            return hr;
+        }
         ComPtr<IZKREngine> engine;
         HRESULT hr = GetEngine(&engine);
         if (FAILED(hr))

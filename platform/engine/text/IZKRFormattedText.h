@@ -106,6 +106,7 @@ struct IZKRFormattedText : IUnknown {
     // (may be null) and the kind (0 a safe link, 1 excluded, 2 unsafe).
     virtual HRESULT SetParagraph38(LONG position, VARIANT_BOOL on, BSTR url, LONG kind) = 0;  // 38
     virtual HRESULT Query39(LONG* count) = 0;                                                 // 39
+    // One entry of the link table; the address only when `url` is given.
     virtual HRESULT QueryLink40(LONG index, LONG* start, SHORT* flag, BSTR* url,
                                 LONG* kind) = 0;  // 40
     // List paragraphs: the line at the position starts an item (level -1:

@@ -570,16 +570,17 @@ HRESULT ReferenceFormattedText::Query39(LONG* count) {
 
 HRESULT ReferenceFormattedText::QueryLink40(LONG index, LONG* start, SHORT* flag, BSTR* url,
                                             LONG* kind) {
-    if (!start || !flag || !url || !kind)
+    if (!start || !flag || !kind)
         return E_POINTER;
-    *url = nullptr;
+    if (url)
+        *url = nullptr;
     return Call(
         "QueryLink40", [&] { return Args(index); },
         [&] {
             const LinkRun* link = At(m_state.links, index);
             if (!link)
                 return ZKR_E_OUTOFRANGE;
-            if (link->hasUrl) {
+            if (url && link->hasUrl) {
                 const HRESULT hr = CopyOut(link->url, url);
                 if (FAILED(hr))
                     return hr;

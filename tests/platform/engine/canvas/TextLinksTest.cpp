@@ -148,6 +148,34 @@ TEST_F(TextLinksTest, TextWithoutLinksGivesNoPiecesAndNoSegments) {
     EXPECT_EQ(points, 0);
 }
 
+TEST_F(TextLinksTest, SetLinkPathsStandInForTheLayoutsLinks) {
+    SetBoxText(true);
+    ComPtr<IZKREngine> engine;
+    canvas->get_Engine(engine.Put());
+    ComPtr<IZKRPath> piece, underline;
+    engine->CreatePath(piece.Put());
+    engine->CreatePath(underline.Put());
+    const Trelmar::DRect r(1, 2, 3, 4);
+    piece->Query74(&r);
+    piece->SetPathValue(5);
+    canvas->SetTextLinkPaths({piece}, underline);
+
+    ComPtr<IZKRTextPathEnum> pieces;
+    ComPtr<IZKRPath> lines;
+    ASSERT_EQ(canvas->GetTextLinkPathEnum(0, 0, pieces.Put(), lines.Put()), S_OK);
+    const std::vector<Cell> cells = ReadCells(pieces.Get());
+    ASSERT_EQ(cells.size(), 1u);
+    EXPECT_EQ(cells[0].value, 5);
+    ExpectRect(cells[0].bounds, 1, 2, 3, 4);
+    EXPECT_EQ(lines.Get(), underline.Get());
+
+    // Without an underline path set, none is handed out.
+    canvas->SetTextLinkPaths({}, nullptr);
+    ASSERT_EQ(canvas->GetTextLinkPathEnum(0, 0, pieces.Put(), lines.Put()), S_OK);
+    EXPECT_THAT(ReadCells(pieces.Get()), IsEmpty());
+    EXPECT_FALSE(lines);
+}
+
 TEST_F(TextLinksTest, RefusedWithoutTextOrOutPointer) {
     ComPtr<IZKRTextPathEnum> pieces;
     EXPECT_EQ(canvas->GetTextLinkPathEnum(0, 0, pieces.Put(), nullptr), E_UNEXPECTED);

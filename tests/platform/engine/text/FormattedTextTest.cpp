@@ -421,6 +421,18 @@ TEST_F(FormattedTextTest, ANullTextIsEmptyAndNullObjectsAreHeldAsNone) {
     }
 }
 
+TEST_F(FormattedTextTest, ALinkIsReadWithoutItsAddressWhenNoneIsAsked) {
+    ASSERT_EQ(text->SetParagraph38(6, VARIANT_TRUE, B(u"here").Get(), 2), S_OK);
+    LONG start = -1, kind = -1;
+    SHORT flag = 7;
+    ASSERT_EQ(text->QueryLink40(0, &start, &flag, nullptr, &kind), S_OK);
+    EXPECT_EQ(start, 6);
+    EXPECT_EQ(flag, -1);
+    EXPECT_EQ(kind, 2);
+    EXPECT_EQ(text->QueryLink40(1, &start, &flag, nullptr, &kind), ZKR_E_OUTOFRANGE);
+    EXPECT_EQ(text->QueryLink40(0, &start, nullptr, nullptr, &kind), E_POINTER);
+}
+
 TEST_F(FormattedTextTest, ApplyTextFormattingSetsTheFormattingsThreeObjects) {
     ComPtr<IZKRTextFormatting> formatting(ZKR::ReferenceTextFormatting::Create().Get());
     formatting->putref_Font(fonts[3].Get());
