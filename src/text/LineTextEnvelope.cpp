@@ -8,6 +8,7 @@
 #include "engine/canvas/IZKRTextPathEnum.h"
 #include "qoncore/Boundary.h"
 #include "qoncore/Stream.h"
+#include "text/NewEngineObject.h"
 
 namespace ZKR {
 
@@ -17,7 +18,6 @@ namespace {
 
 // Below this the edge and a chain segment count as parallel.
 constexpr double c_ParallelLimit = 1.1920928955078125e-7;
-constexpr DWORD c_CreationContext = 0x17;
 constexpr float c_MiterLimit = 10.0f;
 
 double SquaredLength(const DPoint& v) {
@@ -80,10 +80,9 @@ HRESULT Build(IZKRPath** envelope, IZKRTextPathEnum* cells, const LabelTextMappe
         if (chains[0].size() < 2 || chains[1].size() < 2)
             continue;
         if (!path) {
-            const HRESULT hr = QonCreateInstance(CLSID_ZKRPath, nullptr, c_CreationContext,
-                                                 iid_of<IZKRPath>(), path.PutVoid());
-            if (FAILED(hr) || !path)
-                return FAILED(hr) ? hr : E_FAIL;
+            const HRESULT hr = NewEngineObject(CLSID_ZKRPath, path);
+            if (FAILED(hr))
+                return hr;
         }
         path->MoveTo(&chains[0].front());
         for (size_t i = 1; i < chains[0].size(); ++i)

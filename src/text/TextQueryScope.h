@@ -11,6 +11,7 @@
 
 #include "com/ComPtr.h"
 #include "qoncore/Stream.h"
+#include "text/NewEngineObject.h"
 #include "text/ZKRTextPainter.h"
 
 namespace ZKR {
@@ -97,11 +98,7 @@ public:
     // cannot have one ends with the failure.
     template <class T>
     static HRESULT CreateEngineObject(REFCLSID clsid, ComPtr<T>& object) {
-        object = nullptr;
-        const HRESULT hr = QonCreateInstance(clsid, nullptr, 0x17, iid_of<T>(), object.PutVoid());
-        if (SUCCEEDED(hr) && !object)
-            return E_FAIL;
-        return hr;
+        return NewEngineObject(clsid, object);
     }
 
 private:

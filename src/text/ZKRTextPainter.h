@@ -402,6 +402,8 @@ private:
     // largest stretch tried.
     double SearchAreaFit(IZKRCanvas* canvas, IZKRGeometry* area, zoltGeometryType type,
                          double stretch, double step, double probe);
+    // The words of the simplified text as [start, end) ranges.
+    HRESULT SimplifiedTextWords(LabelTextMapper::Ranges& words) const;
     // --- the boundary's steps (ZKRTextPainterQueryBoundary.cpp) ---
     struct BoundaryValues;
     // The area text's area, grown by the halo and doubled by the shadow.

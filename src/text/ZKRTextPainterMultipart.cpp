@@ -234,4 +234,10 @@ HRESULT ZKRTextPainter::RearrangeGeometries(
     });
 }
 
+HRESULT ZKRTextPainter::SimplifiedTextWords(LabelTextMapper::Ranges& words) const {
+    const TextBuffer& text = m_SimplifiedTextString;
+    const LONG length = text.Count() > 0 ? static_cast<LONG>(text.Count() - 1) : 0;
+    return LabelTextMapper::GetWords(text.Data(), length, FALSE, words);
+}
+
 }  // namespace ZKR

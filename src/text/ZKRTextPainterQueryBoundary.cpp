@@ -368,9 +368,7 @@ HRESULT ZKRTextPainter::QueryTextBoundary(IZKRCanvas* canvas, IZKRGeometry* geom
         // Multipart text of glyph parts is enveloped word by word; anything
         // else as one word.
         if ((m_layoutFlags & c_MultipartFlag) && m_textParts.Count() > 0 && (m_textParts[0] & 1)) {
-            const TextBuffer& text = m_SimplifiedTextString;
-            const LONG length = text.Count() > 0 ? static_cast<LONG>(text.Count() - 1) : 0;
-            hr = LabelTextMapper::GetWords(text.Data(), length, FALSE, words);
+            hr = SimplifiedTextWords(words);
             if (FAILED(hr))
                 return hr;
         }

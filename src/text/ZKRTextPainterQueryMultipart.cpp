@@ -10,6 +10,7 @@
 #include "qoncore/Assert.h"
 #include "qoncore/Boundary.h"
 #include "qoncore/Stream.h"
+#include "text/NewEngineObject.h"
 #include "text/TextQueryScope.h"
 #include "text/ZKRTextPainter.h"
 
@@ -21,22 +22,6 @@ constexpr LONG c_Multipart = 0x10;
 constexpr LONG c_FigureStart = 0x08;
 constexpr LONG c_CellOption = zoltZKRTextPathMultipartCells;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-
-// A new engine object of the class; a missing one is a failure.
-template <class T>
-HRESULT NewEngineObject(REFCLSID clsid, ComPtr<T>& object) {
-    object = nullptr;
-    if (FAILED(QonCreateInstance(clsid, nullptr, 0x17, iid_of<T>(), object.PutVoid())) || !object)
-        return E_FAIL;
-    return S_OK;
-}
-
-// The painter's simplified text cut into words.
-HRESULT WordsOf(const ZKRTextPainter& painter, LabelTextMapper::Ranges& words) {
-    const ZKRTextPainter::TextBuffer& text = painter.SimplifiedText();
-    const LONG length = text.Count() > 0 ? static_cast<LONG>(text.Count() - 1) : 0;
-    return LabelTextMapper::GetWords(text.Data(), length, FALSE, words);
-}
 
 // The index of the first word whose range holds the character, or -1. The
 // character index is the integer part of the cell's value; a value that is
@@ -89,7 +74,7 @@ HRESULT ZKRTextPainter::QueryMultiPartBounds(IZKRCanvas* canvas, IZKRGeometry* g
             return S_FALSE;
 
         LabelTextMapper::Ranges words;
-        hr = WordsOf(*this, words);
+        hr = SimplifiedTextWords(words);
         if (FAILED(hr))
             return hr;
 
@@ -174,7 +159,7 @@ HRESULT ZKRTextPainter::QueryMultiPartTextPaths(IZKRCanvas* canvas, IZKRGeometry
         if (!scope.HasText())
             return E_FAIL;
         LabelTextMapper::Ranges words;
-        hr = WordsOf(*this, words);
+        hr = SimplifiedTextWords(words);
         if (FAILED(hr))
             return hr;
         const TextObjectParameters& record = scope.Record();
