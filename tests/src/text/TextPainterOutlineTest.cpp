@@ -24,6 +24,7 @@
 #include "ostrivel/ClassIds.h"
 #include "ostrivel/IZKRPaintingOp.h"
 #include "ostrivel/IZKRSimpleStrokeOp.h"
+#include "symbols/ConvertToFiguronWrapper.h"
 #include "symbols/SolidFillSymbols.h"
 #include "text/TextQueryScope.h"
 
@@ -592,6 +593,140 @@ TEST_F(TextPainterOutlineQueryTest, EveryFailingCanvasCallLeavesTheCanvasTidy) {
             EXPECT_FALSE(canvas->HasCurrentText());
         }
     }
+}
+
+// --- highlights in the intersection and hit tests, without a background ---
+
+// "a" is highlighted by a fill over its cell (10, 10)-(16, 20); "b" over
+// (16, 10)-(22, 20) is not highlighted.
+class TextPainterHighlightTestsTest : public TextPainterOutlineTest {
+protected:
+    void SetUp() override {
+        TextPainterOutlineTest::SetUp();
+        ASSERT_EQ(ZKR::CreateSolidFillSymbol8(255, 255, 0, 255, fill.Put()), S_OK);
+        Text(u"ab", {{0, fill.Get()}, {1, nullptr}});
+        Glyphs();
+        at = Points({{10, 20}});
+    }
+    void TearDown() override {
+        fill = nullptr;
+        at = nullptr;
+        test = nullptr;
+        TextPainterOutlineTest::TearDown();
+    }
+    HRESULT Intersect(const DRect& r, SHORT option, SHORT& flag) {
+        ComPtr<IZKRPath> area;
+        engine->CreatePath(area.Put());
+        area->Query74(&r);
+        test = ZKR::ConvertToFiguronWrapper(area.Get(), -1, 0.0);
+        EXPECT_TRUE(test);
+        flag = 7;
+        canvas->ClearCalls();
+        // Box text: its estimate is the glyphs' bounds and its highlights
+        // the merged cells, whatever the canvas transformation.
+        ComPtr<IZKRPath> box;
+        engine->CreatePath(box.Put());
+        const DRect frame(0, 0, 100, 50);
+        box->Query74(&frame);
+        return P()->IsIntersecting(test.Get(), 0.0, canvas.Get(), box.Get(), zoltGeometryPolygon,
+                                   option, &flag);
+    }
+    // The glyph passes of the tests (the estimate enumerates with 2 and 0).
+    size_t GlyphPasses() {
+        size_t n = 0;
+        for (const std::string& line : canvas->CallsOf({"GetTextPathEnum"}))
+            if (line.find(", 3)") != std::string::npos || line.find(", 1)") != std::string::npos)
+                ++n;
+        return n;
+    }
+    void SetCanvasTransformation(const Trelmar::Transformation2D& t) {
+        canvas->put_Transformation(&t);
+    }
+
+    ComPtr<IZKRPaintSymbol> fill;
+    ComPtr<IZKRMultiPoint> at;
+    ComPtr<IFiguronWrapper> test;
+};
+
+TEST_F(TextPainterHighlightTestsTest, AHighlightMetDecidesWithoutTheGlyphs) {
+    // The symbols map what they test by the canvas transformation, here a
+    // scale by 2: the highlight, put back by its inverse first, is tested
+    // where it lies, not at (20, 20)-(32, 40).
+    SetCanvasTransformation(Trelmar::Transformation2D(2, 0, 0, 0, 2, 0));
+    struct Case {
+        const char* name;
+        DRect rect;
+        SHORT option;
+        HRESULT result;
+        SHORT flag;
+        size_t glyphPasses;
+    } cases[] = {
+        {"on the highlight", DRect(11, 11, 12, 12), 0, S_OK, -1, 0},
+        // Away from the estimate (10, 10)-(22, 20) too.
+        {"where it would lie unmapped", DRect(25, 25, 26, 26), 0, S_FALSE, 0, 0},
+        // Holding the highlight but not "b": the glyphs answer. The option 1
+        // asks as -1 does, though the highlight answers -1.
+        {"holding the highlight", DRect(9, 9, 17, 21), 1, S_FALSE, 0, 1},
+        {"holding all", DRect(0, 0, 30, 30), -1, S_OK, -1, 1},
+        {"holding all, option 1", DRect(0, 0, 30, 30), 1, S_OK, -1, 1},
+        // Not holding the highlight: no glyph is looked at.
+        {"not holding the highlight", DRect(12, 9, 23, 21), 1, S_FALSE, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SHORT flag = 0;
+        EXPECT_EQ(Intersect(c.rect, c.option, flag), c.result);
+        EXPECT_EQ(flag, c.flag);
+        EXPECT_EQ(GlyphPasses(), c.glyphPasses);
+    }
+}
+
+TEST_F(TextPainterHighlightTestsTest, ASingularCanvasTransformationPutsTheHighlightsOnTheOrigin) {
+    // Collapsed onto the origin the highlight is no longer where it lies:
+    // the glyph of "a" answers instead.
+    SetCanvasTransformation(Trelmar::Transformation2D(1, 2, 0, 2, 4, 0));
+    SHORT flag = 0;
+    EXPECT_EQ(Intersect(DRect(11, 11, 12, 12), 0, flag), S_OK);
+    EXPECT_EQ(flag, -1);
+    EXPECT_EQ(GlyphPasses(), 1u);
+    EXPECT_EQ(Intersect(DRect(-1, -1, 1, 1), 0, flag), S_FALSE);
+    EXPECT_EQ(flag, 0);
+}
+
+TEST_F(TextPainterHighlightTestsTest, AHighlightIsHitWithNoGlyphNear) {
+    // Through the painter: the canvas's transformation plays no part in the
+    // hit test, the highlight lies over "a".
+    struct Case {
+        const char* name;
+        DPoint point;
+        double tolerance;
+        HRESULT result;
+        SHORT hit;
+        size_t glyphPasses;
+    } cases[] = {
+        {"on the highlight", {12, 15}, 0.0, S_OK, -1, 0},
+        // Outside the estimate: only the highlight can answer, and takes the
+        // tolerance.
+        {"within the tolerance of it", {9.5, 15}, 1.0, S_OK, -1, 0},
+        {"beyond it", {8, 15}, 1.0, S_FALSE, 0, 0},
+        {"on the plain glyph", {20, 15}, 0.0, S_OK, -1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DPoint p = c.point;
+        SHORT hit = 7;
+        canvas->ClearCalls();
+        EXPECT_EQ(
+            P()->HitTest(&p, c.tolerance, canvas.Get(), at.Get(), zoltGeometryMultipoint, &hit),
+            c.result);
+        EXPECT_EQ(hit, c.hit);
+        EXPECT_EQ(GlyphPasses(), c.glyphPasses);
+    }
+    canvas->FailCall("GetTextPaths", 1, E_OUTOFMEMORY);
+    DPoint p{12, 15};
+    SHORT hit = 0;
+    EXPECT_EQ(P()->HitTest(&p, 0.0, canvas.Get(), at.Get(), zoltGeometryMultipoint, &hit),
+              E_OUTOFMEMORY);
 }
 
 }  // namespace
