@@ -205,6 +205,29 @@ TEST_F(TextPainterOutlineTest, AFailingHandOverEndsTheQuery) {
     EXPECT_THAT(background->CallsOf({"HitTest"}), IsEmpty());
 }
 
+TEST_F(TextPainterOutlineTest, AnyNonZeroOptionAsksTheBackgroundAndTheGlyphsForContainment) {
+    // A background shrunk by 3 covers (13, 13)-(19, 17): a rectangle holding
+    // it but not the glyphs is no containment of the text, whether the
+    // option reads 1 or -1 (the background answers -1).
+    Text(u"ab", {});
+    Glyphs();
+    const ComPtr<ZKR::ReferenceBackground> background = Background(-3.0);
+    ComPtr<IZKRMultiPoint> at = Points({{10, 20}});
+    ComPtr<IZKRPath> area;
+    engine->CreatePath(area.Put());
+    const DRect r(12, 12, 20, 18);
+    area->Query74(&r);
+    const ComPtr<IFiguronWrapper> test = ZKR::ConvertToFiguronWrapper(area.Get(), -1, 0.0);
+    for (SHORT option : {SHORT(1), SHORT(-1)}) {
+        SCOPED_TRACE(option);
+        SHORT flag = 7;
+        EXPECT_EQ(P()->IsIntersecting(test.Get(), 0.0, canvas.Get(), at.Get(),
+                                      zoltGeometryMultipoint, option, &flag),
+                  S_FALSE);
+        EXPECT_EQ(flag, 0);
+    }
+}
+
 // The options of the dispatch, seen through the rectangle and the shapes a
 // background is handed.
 class TextQueryScopeDispatchTest : public TextPainterOutlineTest {
@@ -691,6 +714,29 @@ TEST_F(TextPainterHighlightTestsTest, ASingularCanvasTransformationPutsTheHighli
     EXPECT_EQ(GlyphPasses(), 1u);
     EXPECT_EQ(Intersect(DRect(-1, -1, 1, 1), 0, flag), S_FALSE);
     EXPECT_EQ(flag, 0);
+}
+
+TEST_F(TextPainterHighlightTestsTest, EveryFailingCanvasCallLeavesTheCanvasTidy) {
+    SetCanvasTransformation(Trelmar::Transformation2D(2, 0, 0, 0, 2, 0));
+    SHORT flag = 0;
+    // Holding everything walks the highlight and every glyph.
+    ASSERT_EQ(Intersect(DRect(0, 0, 30, 30), -1, flag), S_OK);
+    std::vector<std::string> names;
+    for (const std::string& line : canvas->Calls()) {
+        const std::string name = line.substr(0, line.find('('));
+        const bool close = name == "ClearCurrentText" || name == "PopGraphicState";
+        if (!close && name.find('.') == std::string::npos &&
+            std::find(names.begin(), names.end(), name) == names.end())
+            names.push_back(name);
+    }
+    ASSERT_GT(names.size(), 3u);
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        canvas->FailCall(name, 1, E_FAIL);
+        Intersect(DRect(0, 0, 30, 30), -1, flag);
+        EXPECT_THAT(canvas->BracketProblems(), IsEmpty());
+        EXPECT_FALSE(canvas->HasCurrentText());
+    }
 }
 
 TEST_F(TextPainterHighlightTestsTest, AHighlightIsHitWithNoGlyphNear) {
