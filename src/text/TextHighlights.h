@@ -50,6 +50,9 @@ public:
     // Whether the point touches a highlight: each symbol is asked on its
     // shape in order; S_OK and -1 at the first hit, S_FALSE when none is.
     HRESULT HitTest(Trelmar::DPoint* point, double tolerance, IZKRCanvas* canvas, SHORT* hit);
+    // Appends, for each pair in order, the outline of its shape painted with
+    // its symbol (into a multipath of its own, then appended to `outline`).
+    HRESULT QueryOutline(IZKRMultiPath* outline, IZKRCanvas* canvas);
 
     // A new multipath of one path per highlight: the outline of its shape
     // painted with its symbol, merged. A multipath that cannot be made

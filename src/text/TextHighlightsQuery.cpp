@@ -1,5 +1,6 @@
-// The highlights' answers to the painter's hit test.
+// The highlights' answers to the painter's hit test and outline.
 #include "qoncore/Assert.h"
+#include "qoncore/Stream.h"
 #include "text/TextHighlights.h"
 
 namespace ZKR {
@@ -22,6 +23,26 @@ HRESULT TextHighlights::HitTest(Trelmar::DPoint* point, double tolerance, IZKRCa
         }
     }
     return S_FALSE;
+}
+
+HRESULT TextHighlights::QueryOutline(IZKRMultiPath* outline, IZKRCanvas* canvas) {
+    if (!outline) {
+        ZOLT_REPORT("piMultiPath");
+        return E_POINTER;
+    }
+    Trelmar::Transformation2D identity;
+    for (size_t i = 0; i < Count(); ++i) {
+        // Each symbol outlines into a multipath of its own; a pair whose
+        // multipath cannot be made adds nothing.
+        ComPtr<IZKRMultiPath> own;
+        if (FAILED(QonCreateInstance(CLSID_ZKRMultiPath, nullptr, 0x17, iid_of<IZKRMultiPath>(),
+                                     own.PutVoid())) ||
+            !own)
+            continue;
+        Symbol(i)->QueryOutline(own.Get(), canvas, Shape(i), &identity);
+        outline->AppendMultiPath(own.Get());
+    }
+    return S_OK;
 }
 
 }  // namespace ZKR

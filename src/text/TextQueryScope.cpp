@@ -34,6 +34,18 @@ TextQueryScope::~TextQueryScope() {
     m_canvas = nullptr;
 }
 
+HRESULT TextQueryScope::Push() {
+    if (!m_canvas)
+        return E_POINTER;
+    if (m_pushed)
+        return S_OK;
+    const HRESULT hr = m_canvas->PushGraphicState(c_QueryState);
+    if (FAILED(hr))
+        return hr;
+    m_pushed = true;
+    return S_OK;
+}
+
 HRESULT TextQueryScope::Prepare(IZKRGeometry* geometry, zoltGeometryType type, SHORT option,
                                 std::optional<double> rotation) {
     return Prepare(geometry, type, option, rotation, m_painter.LayoutFlags(),
@@ -43,12 +55,9 @@ HRESULT TextQueryScope::Prepare(IZKRGeometry* geometry, zoltGeometryType type, S
 HRESULT TextQueryScope::Prepare(IZKRGeometry* geometry, zoltGeometryType type, SHORT option,
                                 std::optional<double> rotation, LONG layoutFlags,
                                 const LabelTextMapper::TextParts* parts) {
-    if (!m_canvas)
-        return E_POINTER;
-    HRESULT hr = m_canvas->PushGraphicState(c_QueryState);
+    HRESULT hr = Push();
     if (FAILED(hr))
         return hr;
-    m_pushed = true;
     if (!rotation && !m_painter.OwnRotation())
         rotation = m_painter.GeometryRotation();
     if (rotation) {

@@ -33,7 +33,10 @@ public:
     TextQueryScope(const TextQueryScope&) = delete;
     TextQueryScope& operator=(const TextQueryScope&) = delete;
 
-    // Pushes the graphic state (0x1E0), sets the rotation (by default the
+    // Pushes the graphic state (0x1E0) ahead of the layout, for a query that
+    // has work to do between the two; Prepare then pushes nothing more.
+    HRESULT Push();
+    // Pushes the graphic state (0x1E0) unless Push did, sets the rotation (by default the
     // geometry rotation while the painter's own rotation is not in force)
     // and lays the text out. A failing push or layout is returned; S_FALSE
     // or a record without room: there is no text to test (HasText false).

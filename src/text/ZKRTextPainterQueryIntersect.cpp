@@ -1,10 +1,12 @@
 // Whether a test geometry meets, or contains, the painter's text as drawn on
-// a geometry: its background, then its glyphs with their halo and shadow.
+// a geometry: its background or its highlights, then its glyphs with their
+// halo and shadow.
 #include <limits>
 
 #include "core/geometry/FiguronWrapper.h"
 #include "qoncore/Assert.h"
 #include "symbols/ConvertToFiguronWrapper.h"
+#include "text/TextHighlights.h"
 #include "text/TextQueryScope.h"
 #include "text/ZKRTextPainter.h"
 
@@ -16,6 +18,13 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 HRESULT Answer(SHORT flag) {
     return flag ? S_OK : S_FALSE;
+}
+
+// Whether the flag's truth has left the option's: the answer is known. Any
+// non-zero option asks for containment, and tests answer TRUE as -1, so the
+// two are compared as truths.
+bool Decided(SHORT flag, SHORT option) {
+    return (flag != 0) != (option != 0);
 }
 
 bool Meets(const Trelmar::DRect& a, const Trelmar::DRect& b) {
@@ -78,7 +87,7 @@ HRESULT ExecuteIntersectTest(TextQueryScope& scope, const GlyphIntersect& t,
         } else if (t.option && !box.IsEmpty()) {
             *flag = VARIANT_FALSE;  // a glyph away from the test is not inside it
         }
-        if (t.shadowTest && !box.IsEmpty() && (*flag != 0) == (t.option != 0)) {
+        if (t.shadowTest && !box.IsEmpty() && !Decided(*flag, t.option)) {
             const Trelmar::DRect moved(box.xmin + t.shadowX, box.ymin + t.shadowY,
                                        box.xmax + t.shadowX, box.ymax + t.shadowY);
             if (Meets(moved, t.envelope)) {
@@ -91,10 +100,43 @@ HRESULT ExecuteIntersectTest(TextQueryScope& scope, const GlyphIntersect& t,
                 *flag = VARIANT_FALSE;
             }
         }
-        if ((*flag != 0) != (t.option != 0))
+        if (Decided(*flag, t.option))
             return Answer(*flag);
     }
     return Answer(*flag);
+}
+
+// The highlight shapes lie in device space: mapped back by the inverse of
+// the canvas transformation (a singular one maps them onto the origin), each
+// layer of each symbol is asked with tolerance 0. S_OK when a highlight
+// decides the answer (the flag's truth left the option's), S_FALSE when the
+// text is still to be tested.
+HRESULT IntersectHighlights(TextHighlights& highlights, IFiguronWrapper* test, IZKRCanvas* canvas,
+                            SHORT option, SHORT* flag) {
+    Trelmar::Transformation2D inverse;
+    HRESULT hr = canvas->get_Transformation(&inverse);
+    if (FAILED(hr))
+        return hr;
+    inverse.Invert();
+    for (size_t i = 0; i < highlights.Count(); ++i) {
+        IZKRPaintSymbol* symbol = highlights.Symbol(i);
+        IZKRPath* shape = highlights.Shape(i);
+        if (!symbol || !shape)
+            continue;
+        hr = shape->Transform(&inverse);
+        if (FAILED(hr))
+            return hr;
+        LONG layers = 0;
+        symbol->get_LayerCount(&layers);
+        for (LONG layer = 0; layer < layers; ++layer) {
+            hr = symbol->IsIntersecting(test, 0.0, canvas, shape, layer, option, flag);
+            if (FAILED(hr))
+                return hr;
+        }
+        if (Decided(*flag, option))
+            return S_OK;
+    }
+    return S_FALSE;
 }
 
 }  // namespace
@@ -145,8 +187,20 @@ HRESULT ZKRTextPainter::IsIntersecting(IFiguronWrapper* test, double tolerance, 
             });
         if (FAILED(hr))
             return hr;
-        if (*pbResult != option)
+        if (Decided(*pbResult, option))
             return Answer(*pbResult);
+    } else if (FormattedTextHasHighlights(record.ipFormattedText.Get())) {
+        TextHighlights highlights(this);
+        Trelmar::DRect out;
+        hr = highlights.SetupTextHighlights(
+            canvas, geometry, static_cast<unsigned long>(scope.LayoutFlags()),
+            scope.ScaledEstimate(), false, TextRotationCos(), TextRotationSin(), out);
+        if (FAILED(hr))
+            return hr;
+        *pbResult = option;
+        hr = IntersectHighlights(highlights, test, canvas, option, pbResult);
+        if (hr != S_FALSE)
+            return hr == S_OK ? Answer(*pbResult) : hr;
     }
 
     if (!Meets(scope.ScaledEstimate(), envelope)) {
@@ -185,7 +239,7 @@ HRESULT ZKRTextPainter::IsIntersecting(IFiguronWrapper* test, double tolerance, 
     hr = ExecuteIntersectTest(scope, t, paths.Get(), pbResult);
     if (FAILED(hr))
         return hr;
-    if (shadow && record.kind == c_KindLine && (*pbResult != 0) == (option != 0)) {
+    if (shadow && record.kind == c_KindLine && !Decided(*pbResult, option)) {
         // Text along a line casts its shadow as a second layout pass.
         ComPtr<IZKRTextPathEnum> shadowPaths;
         hr = canvas->GetTextPathEnum(m_glyphShadowOffsetX, m_glyphShadowOffsetY, pathOptions,
