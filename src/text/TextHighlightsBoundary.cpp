@@ -8,17 +8,17 @@ namespace ZKR {
 HRESULT TextHighlights::QueryBoundary(IZKRCanvas* canvas, double tolerance,
                                       IZKRMultiPath** boundary) {
     ComPtr<IZKRMultiPath> result;
-    if (FAILED(TextQueryScope::CreateEngineObject(CLSID_ZKRMultiPath, result))) {
+    if (FAILED(NewEngineObject(CLSID_ZKRMultiPath, result))) {
         ZOLT_REPORT("piMultiPath");
         return E_POINTER;
     }
     for (size_t i = 0; i < Count(); ++i) {
         ComPtr<IZKRMultiPath> outline;
-        HRESULT hr = TextQueryScope::CreateEngineObject(CLSID_ZKRMultiPath, outline);
+        HRESULT hr = NewEngineObject(CLSID_ZKRMultiPath, outline);
         if (FAILED(hr))
             return hr;
         ComPtr<IZKRPath> merged;
-        hr = TextQueryScope::CreateEngineObject(CLSID_ZKRPath, merged);
+        hr = NewEngineObject(CLSID_ZKRPath, merged);
         if (FAILED(hr))
             return hr;
         // A symbol that paints nothing of its shape simply adds an empty path.

@@ -97,13 +97,6 @@ public:
     // The layout flags the text was laid out with.
     LONG LayoutFlags() const { return m_layoutFlags; }
 
-    // A new engine path or multipath (class context 0x17); a query that
-    // cannot have one ends with the failure.
-    template <class T>
-    static HRESULT CreateEngineObject(REFCLSID clsid, ComPtr<T>& object) {
-        return NewEngineObject(clsid, object);
-    }
-
 private:
     void TurnBack(TextHighlights& highlights, const Trelmar::DRect& around) const;
 

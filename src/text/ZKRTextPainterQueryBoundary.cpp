@@ -172,7 +172,7 @@ HRESULT ZKRTextPainter::QueryBoundary(IZKRCanvas* canvas, IZKRGeometry* geometry
     if ((area || values.mode == c_ModeMergedBoxes) && result->get_PathCount(&count) == S_OK &&
         count > 1) {
         ComPtr<IZKRPath> merged;
-        if (FAILED(TextQueryScope::CreateEngineObject(CLSID_ZKRPath, merged)))
+        if (FAILED(NewEngineObject(CLSID_ZKRPath, merged)))
             return E_FAIL;
         // A merge that fails keeps the paths apart rather than lose them.
         if (SUCCEEDED(result->Clip34(merged.Get(), zoltZKRGeometricOperationUnion, nullptr, 0,
@@ -192,7 +192,7 @@ HRESULT ZKRTextPainter::QueryAreaBoundary(IZKRCanvas* canvas, IZKRGeometry* geom
     const ComPtr<IZKRPath> area = QueryAs<IZKRPath>(geometry);
     if (!area)
         return S_OK;
-    if (FAILED(TextQueryScope::CreateEngineObject(CLSID_ZKRMultiPath, result)))
+    if (FAILED(NewEngineObject(CLSID_ZKRMultiPath, result)))
         return E_FAIL;
     const double growth = values.haloExtent / 2.0 - m_areaValue1;
     const bool grows = values.halo && growth > 0.0;
@@ -209,7 +209,7 @@ HRESULT ZKRTextPainter::QueryAreaBoundary(IZKRCanvas* canvas, IZKRGeometry* geom
             rectangle.Union(moved);
         }
         ComPtr<IZKRPath> path;
-        if (FAILED(TextQueryScope::CreateEngineObject(CLSID_ZKRPath, path)))
+        if (FAILED(NewEngineObject(CLSID_ZKRPath, path)))
             return E_FAIL;
         path->Query74(&rectangle);
         return result->InsertPath(-1, path.Get());
@@ -309,7 +309,7 @@ HRESULT ZKRTextPainter::QueryTextBoundary(IZKRCanvas* canvas, IZKRGeometry* geom
     if (!cells)
         return E_FAIL;
     ComPtr<IZKRMultiPath> made;
-    if (FAILED(TextQueryScope::CreateEngineObject(CLSID_ZKRMultiPath, made)))
+    if (FAILED(NewEngineObject(CLSID_ZKRMultiPath, made)))
         return E_FAIL;
 
     if (record.kind == c_KindPoint) {
@@ -350,7 +350,7 @@ HRESULT ZKRTextPainter::QueryTextBoundary(IZKRCanvas* canvas, IZKRGeometry* geom
                     Trelmar::DRect box = united;
                     box.Offset(c.x - first.x, c.y - first.y);
                     ComPtr<IZKRPath> path;
-                    if (FAILED(TextQueryScope::CreateEngineObject(CLSID_ZKRPath, path)))
+                    if (FAILED(NewEngineObject(CLSID_ZKRPath, path)))
                         return E_FAIL;
                     path->Query74(&box);
                     if (layoutRotation != 0.0) {
@@ -422,7 +422,7 @@ HRESULT ZKRTextPainter::QueryBackgroundBoundary(IZKRCanvas* canvas, IZKRGeometry
         return hr;
 
     ComPtr<IZKRMultiPath> made;
-    if (FAILED(TextQueryScope::CreateEngineObject(CLSID_ZKRMultiPath, made)))
+    if (FAILED(NewEngineObject(CLSID_ZKRMultiPath, made)))
         return E_FAIL;
     TextQueryScope::BackgroundOptions options;
     options.pointTextBox = true;

@@ -183,7 +183,7 @@ HRESULT ZKRTextPainter::QueryOutline(IZKRMultiPath* outline, IZKRCanvas* canvas,
                         return background->QueryOutline(canvas, this, nullptr, rect, turn, area, 0,
                                                         outline);
                     ComPtr<IZKRMultiPath> own;
-                    HRESULT r = TextQueryScope::CreateEngineObject(CLSID_ZKRMultiPath, own);
+                    HRESULT r = NewEngineObject(CLSID_ZKRMultiPath, own);
                     if (SUCCEEDED(r))
                         r = background->QueryOutline(canvas, this, nullptr, rect, turn, area, 0,
                                                      own.Get());
@@ -196,7 +196,7 @@ HRESULT ZKRTextPainter::QueryOutline(IZKRMultiPath* outline, IZKRCanvas* canvas,
                     return FAILED(appended) ? appended : r;
                 });
         }
-        hr = TextQueryScope::CreateEngineObject(CLSID_ZKRMultiPath, decoration);
+        hr = NewEngineObject(CLSID_ZKRMultiPath, decoration);
         if (FAILED(hr))
             return hr;
         TextQueryScope::BackgroundOptions options;
@@ -217,7 +217,7 @@ HRESULT ZKRTextPainter::QueryOutline(IZKRMultiPath* outline, IZKRCanvas* canvas,
         if (FAILED(hr))
             return hr;
     } else if (FormattedTextHasHighlights(record.ipFormattedText.Get())) {
-        hr = TextQueryScope::CreateEngineObject(CLSID_ZKRMultiPath, decoration);
+        hr = NewEngineObject(CLSID_ZKRMultiPath, decoration);
         if (FAILED(hr))
             return hr;
         // The highlight shapes lie in drawing space: no map transformation
@@ -274,7 +274,7 @@ HRESULT ZKRTextPainter::QueryOutline(IZKRMultiPath* outline, IZKRCanvas* canvas,
     if (!decoration)
         return S_OK;
     ComPtr<IZKRPath> merged;
-    hr = TextQueryScope::CreateEngineObject(CLSID_ZKRPath, merged);
+    hr = NewEngineObject(CLSID_ZKRPath, merged);
     if (FAILED(hr))
         return hr;
     decoration->Clip34(merged.Get(), 1, nullptr, 0, tolerance);
