@@ -218,8 +218,10 @@ HRESULT ReferenceBackground::QueryOutline(IZKRCanvas* canvas, IZKRTextPainter* p
         [&]() -> HRESULT {
             if (!outline)
                 return E_POINTER;
+            // The outline stays in text space: the painter maps it by the
+            // transformation itself, as it does the highlights turned back.
             ComPtr<IZKRPath> shape;
-            HRESULT hr = MakeShape(canvas, bounds, transform, areaTransform, &shape);
+            HRESULT hr = MakeShape(canvas, bounds, nullptr, areaTransform, &shape);
             if (hr != S_OK)
                 return FAILED(hr) ? hr : S_OK;
             return outline->AddPath(-1, shape.Get());

@@ -529,9 +529,8 @@ TEST_F(TextPainterBoundaryTest, AnOutlineLaidAroundTheTextFollowsTheTextBoundary
 TEST_F(TextPainterBoundaryTest, TurnedPointTextIsLaidAroundByItsUnscaledBox) {
     // Turned by 90 degrees the estimate is (10, 20)-(20, 50) and R maps
     // (x, y) to (50 - y, x + 20). The background is given the 30 x 10 box
-    // centred on the estimate, (0, 30)-(30, 40); it places its shape by R,
-    // (10, 20)-(20, 50), and the outline it answers is placed by R once
-    // more: (0, 30)-(30, 40).
+    // centred on the estimate, (0, 30)-(30, 40), and its outline placed by
+    // R lies over the turned text: (10, 20)-(20, 50).
     ComPtr<ZKR::ReferenceBackground> background = ZKR::ReferenceBackground::Create();
     P()->putref_Background(background.Get());
     P()->put_Rotation(M_PI / 2);
@@ -542,7 +541,7 @@ TEST_F(TextPainterBoundaryTest, TurnedPointTextIsLaidAroundByItsUnscaledBox) {
               S_OK);
     ASSERT_TRUE(outline);
     ASSERT_EQ(Count(outline.Get()), 1);
-    ExpectRect(BoundsOf(PathAt(outline.Get(), 0).Get()), 0, 30, 30, 40, 1e-9);
+    ExpectRect(BoundsOf(PathAt(outline.Get(), 0).Get()), 10, 20, 20, 50, 1e-9);
     const std::vector<std::string> asked = background->CallsOf({"QueryOutline"});
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_NE(asked[0].find("{0 30 30 40}"), std::string::npos) << asked[0];

@@ -535,6 +535,11 @@ TEST_F(TextPainterOutlineQueryTest, TurnedPointTextHandsItsBoxAndTurnedBackHighl
     EXPECT_THAT(background->CallsOf({"QueryOutline"}), ElementsAre(HasSubstr("{9 21 21 31}")));
     ASSERT_EQ(background->HighlightCount(), 1u);
     EXPECT_RECT_NEAR(Bounds(background->HighlightShape(0)), 9, 21, 21, 31);
+    // Its outline, turned by the painter, lies over the turned text: the
+    // two glyphs, then the merged background last.
+    const std::vector<DRect> paths = Paths();
+    ASSERT_EQ(paths.size(), 3u);
+    EXPECT_RECT_NEAR(paths[2], 10, 20, 20, 32);
 }
 
 TEST_F(TextPainterOutlineQueryTest, AStandaloneBackgroundIsTheWholeOutline) {

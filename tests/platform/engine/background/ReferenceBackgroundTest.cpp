@@ -82,7 +82,8 @@ TEST_F(ReferenceBackgroundTest, ShapeIsTheRectangleGrownByTheMarginsAndMapped) {
         EXPECT_NEAR(got.ymax, c.expected.ymax, 1e-12);
     }
 
-    // The outline is the same shape, appended.
+    // The outline is the same shape before the transformation (its caller
+    // maps it), the area transformation applied, appended.
     ComPtr<IZKRMultiPath> outline;
     zolt::engine::CreateMultiPath(nullptr, outline.Put());
     outline->AddPath(-1, RectPath(DRect(50, 50, 51, 51)).Get());
@@ -96,8 +97,7 @@ TEST_F(ReferenceBackgroundTest, ShapeIsTheRectangleGrownByTheMarginsAndMapped) {
     outline->get_Path(1, shape.Put());
     DPoint corners[4];
     ASSERT_EQ(shape->QueryPoints(corners, nullptr, 4), S_OK);
-    EXPECT_THAT(corners,
-                ElementsAre(DPoint(99, -4), DPoint(113, -4), DPoint(113, 7), DPoint(99, 7)));
+    EXPECT_THAT(corners, ElementsAre(DPoint(-1, -4), DPoint(13, -4), DPoint(13, 7), DPoint(-1, 7)));
 }
 
 TEST_F(ReferenceBackgroundTest, HitTestGrowsTheShapeByTheTolerance) {
