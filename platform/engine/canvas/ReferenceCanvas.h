@@ -121,8 +121,8 @@ public:
         m_exportCounts[1] = b;
         m_exportCounts[2] = c;
     }
-    // The answer of Call122 (the stroke-against-wrapper test is not computed here).
-    void SetCall122Answer(SHORT result) { m_call122Answer = result; }
+    // Call122 answers this instead of testing the stroke (nullopt: tested).
+    void SetCall122Answer(std::optional<SHORT> result) { m_call122Answer = result; }
     // The engine get_Engine hands out instead of the canvas's own (null: its own again).
     void SetEngine(IZKREngine* engine) { m_engine = engine; }
     // Continue answers "go on" this many times, then 0; negative: always go on.
@@ -352,6 +352,8 @@ public:
     HRESULT AvoidDuplicateClipPath() override;
 
 private:
+    HRESULT TestStroke(IFiguronWrapper* test, double tolerance, IZKRPath* path, SHORT option,
+                       SHORT* result);
     struct Snapshot {
         CanvasTransformations transformations;
         PenState pen;
@@ -442,7 +444,7 @@ private:
     LONG m_query74 = 0;
     LONG m_query117 = 0;
     LONG m_exportCounts[3] = {0, 0, 0};
-    SHORT m_call122Answer = 0;
+    std::optional<SHORT> m_call122Answer;
     Trelmar::DRect m_testRect;
     bool m_offerTracker = true;
     bool m_offerFWM = false;

@@ -4,6 +4,7 @@
 #include "engine/canvas/ReferenceCanvas.h"
 #include "engine/geometry/Engine.h"
 #include "engine/raster/CanvasImage.h"
+#include "symbols/ConvertToFiguronWrapper.h"
 
 namespace ZKR {
 
@@ -361,9 +362,53 @@ HRESULT ReferenceCanvas::Call122(IFiguronWrapper* test, double tolerance, IZKRPa
                Args(test ? "test" : "null", tolerance, m_record->Label(path, "path"), option), [&] {
                    if (!test || !path || !result)
                        return E_POINTER;
-                   *result = m_call122Answer;
-                   return m_call122Answer ? S_OK : S_FALSE;
+                   if (m_call122Answer) {
+                       *result = *m_call122Answer;
+                       return *result ? S_OK : S_FALSE;
+                   }
+                   return TestStroke(test, tolerance, path, option, result);
                });
+}
+
+// The area the current pen covers along the path in device space, grown
+// by the tolerance, against the test: met (option 0) or contained.
+HRESULT ReferenceCanvas::TestStroke(IFiguronWrapper* test, double tolerance, IZKRPath* path,
+                                    SHORT option, SHORT* result) {
+    *result = VARIANT_FALSE;
+    ComPtr<IZKRPath> stroke;
+    HRESULT hr = path->ClonePath(stroke.Put());
+    if (FAILED(hr))
+        return hr;
+    if (!stroke)
+        return E_FAIL;
+    if (!m_transformations.local.IsIdentity()) {
+        hr = stroke->Transform(&m_transformations.local);
+        if (FAILED(hr))
+            return hr;
+    }
+    const PenState& pen = m_pen->State();
+    const double grow = std::isfinite(tolerance) && tolerance > 0.0 ? 2.0 * tolerance : 0.0;
+    hr = stroke->Call39(std::fabs(pen.width) + grow, pen.caps, pen.joins, pen.miterLimit,
+                        m_tolerance);
+    if (FAILED(hr))
+        return hr;
+    const ComPtr<IFiguronWrapper> area =
+        ConvertToFiguronWrapper(stroke.Get(), VARIANT_TRUE, m_tolerance);
+    if (!area)
+        return E_FAIL;
+    VARIANT_BOOL relation = VARIANT_FALSE;
+    bool yes = false;
+    if (option == 0) {
+        hr = test->Disjoint(area.Get(), &relation);
+        yes = relation == VARIANT_FALSE;
+    } else {
+        hr = test->Contains(area.Get(), &relation);
+        yes = relation != VARIANT_FALSE;
+    }
+    if (FAILED(hr))
+        return hr;
+    *result = yes ? VARIANT_TRUE : VARIANT_FALSE;
+    return yes ? S_OK : S_FALSE;
 }
 
 HRESULT ReferenceCanvas::Query74(LONG* value) {
