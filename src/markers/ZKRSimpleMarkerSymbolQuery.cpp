@@ -1,6 +1,8 @@
 // The simple marker's queries: hit and intersection tests against the
 // position the canvas's transformation chain carries, visual snap, outline,
-// bounds, the bounds estimate, the inflate pair and scaling.
+// bounds, the bounds estimate, the inflate pair and scaling. Every one of
+// them finds the shape's centre at the marker point moved by the centre
+// offset (and mapped by the caller's transformation).
 //
 // The shape is taken as a disc for the tests: its reach is half of
 // |height + stroke width| (a negative width shrinks it, as it is given);
@@ -78,11 +80,19 @@ HRESULT ZKRSimpleMarkerSymbol::HitTestPointImpl(Trelmar::DPoint*, double toleran
     }
     if (!IsMarkerVisible())
         return S_OK;
-    const Trelmar::DPoint offset = QueryCenterOffset();
     const double reach = std::fabs(m_height + m_strokeWidth) * 0.5 + tolerance;
-    return TestMarkerAt(*this, piCanvas, *at + offset, transform,
+    return TestMarkerAt(*this, piCanvas, *at + QueryCenterOffset(), transform,
                         [&](const ZKRChainQueryRecord& record) {
-                            const Trelmar::DPoint d = record.point - offset;
+                            // The chain carries the position back through what the
+                            // placement multiplied into the canvas's main transformations
+                            // (a location); what went into the marker transformation
+                            // instead lies between it and the shape. So the shape's centre
+                            // is the origin under the marker transformation: comparing with
+                            // the centre offset would count the offset twice at a location
+                            // and lose the marker point otherwise.
+                            Trelmar::Transformation2D marker;
+                            piCanvas->QueryTransformation132(&marker);
+                            const Trelmar::DPoint d = record.point - marker.Apply({0.0, 0.0});
                             const bool hit = std::hypot(d.x, d.y) <= reach;
                             *pbHit = hit ? VARIANT_TRUE : VARIANT_FALSE;
                             return hit ? S_OK : S_FALSE;

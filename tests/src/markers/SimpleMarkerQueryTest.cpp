@@ -219,6 +219,100 @@ TEST_F(SimpleMarkerQueryTest, TheTestedShapeSitsAtTheMarkerPointMovedByTheCentre
     }
 }
 
+TEST_F(SimpleMarkerQueryTest, EveryQueryFindsTheShapeAtTheMarkerPointMovedByTheCentreOffset) {
+    // Size 10, no stroke: a disc of radius 5 around transform(at + offset) for
+    // the hit test, the intersection test, the outline and the bounds alike,
+    // whether the chain places markers at their location (word 0) or not (-1).
+    // Hit tests use no tolerance and the chain none either.
+    const Trelmar::Transformation2D down = Trelmar::Transformation2D::Translation(0, -50);
+    struct Case {
+        SHORT locationWord;
+        Trelmar::DPoint at;
+        Trelmar::DPoint offset;
+        const Trelmar::Transformation2D* transform;
+        Trelmar::DPoint centre;
+    } cases[] = {
+        {-1, {0, 0}, {20, 0}, nullptr, {20, 0}},      {-1, {100, 0}, {20, 0}, nullptr, {120, 0}},
+        {-1, {30, 40}, {-10, 15}, nullptr, {20, 55}}, {-1, {30, 40}, {-10, 15}, &down, {20, 5}},
+        {0, {0, 0}, {20, 0}, nullptr, {20, 0}},       {0, {100, 0}, {20, 0}, nullptr, {120, 0}},
+        {0, {30, 40}, {-10, 15}, nullptr, {20, 55}},  {0, {30, 40}, {-10, 15}, &down, {20, 5}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "word " << c.locationWord << " at (" << c.at.x << ", "
+                                        << c.at.y << ") transform " << (c.transform != nullptr));
+        canvas->Chain().SetLocationWord(c.locationWord);
+        Offset(c.offset.x, c.offset.y);
+        const Trelmar::DPoint m = c.centre;
+        const Trelmar::DRect disc(m.x - 5, m.y - 5, m.x + 5, m.y + 5);
+        auto transform = [&] { return c.transform ? *c.transform : Trelmar::Transformation2D(); };
+
+        Trelmar::DPoint at = c.at;
+        Trelmar::Transformation2D copy = transform();
+        Trelmar::DRect rect;
+        EXPECT_EQ(marker->QueryMarkerBounds(canvas.Get(), &at, zoltZKRBoundsType(0),
+                                            c.transform ? &copy : nullptr, 0, &rect),
+                  S_OK);
+        ExpectRectNear(rect, disc);
+
+        ComPtr<IZKRMultiPath> outline;
+        zolt::engine::CreateMultiPath(nullptr, outline.Put());
+        EXPECT_EQ(marker->QueryOutlineAtPoint(outline.Get(), canvas.Get(), &at,
+                                              c.transform ? &copy : nullptr),
+                  S_OK);
+        ExpectRectNear(BoundsOf(outline.Get()), disc);
+
+        // Where the marker point itself and a second offset land.
+        const Trelmar::DPoint point = transform().Apply(c.at);
+        const Trelmar::DPoint twice = transform().Apply(c.at + c.offset + c.offset);
+        const struct {
+            Trelmar::DPoint position;
+            bool hit;
+        } hits[] = {
+            {{m.x + 4.9, m.y}, true},  {{m.x, m.y - 4.9}, true}, {{m.x - 3, m.y + 3}, true},
+            {{m.x + 5.1, m.y}, false}, {point, false},           {twice, false},
+        };
+        for (const auto& h : hits) {
+            SCOPED_TRACE(testing::Message()
+                         << "hit at (" << h.position.x << ", " << h.position.y << ")");
+            PlaceHitTest(h.position, 0.0);
+            Trelmar::DPoint ignored{0, 0};
+            at = c.at;
+            copy = transform();
+            SHORT hit = 7;
+            EXPECT_EQ(marker->HitTestMarker(&ignored, 0.0, canvas.Get(), &at,
+                                            c.transform ? &copy : nullptr, 0, &hit),
+                      h.hit ? S_OK : S_FALSE);
+            EXPECT_EQ(hit, h.hit ? VARIANT_TRUE : VARIANT_FALSE);
+        }
+
+        const struct {
+            Trelmar::DRect square;
+            SHORT option;
+            bool yes;
+        } intersections[] = {
+            {{m.x - 1, m.y - 1, m.x + 1, m.y + 1}, 0, true},  // meets the disc
+            {{point.x - 1, point.y - 1, point.x + 1, point.y + 1}, 0, false},
+            {{twice.x - 1, twice.y - 1, twice.x + 1, twice.y + 1}, 0, false},
+            {{m.x - 6, m.y - 6, m.x + 6, m.y + 6}, 1, true},  // holds the octagon
+            {{m.x - 4.5, m.y - 4.5, m.x + 4.5, m.y + 4.5}, 1, false},
+        };
+        for (const auto& i : intersections) {
+            SCOPED_TRACE(testing::Message() << "square from (" << i.square.xmin << ", "
+                                            << i.square.ymin << ") option " << i.option);
+            ComPtr<IFiguronWrapper> test = Square(i.square);
+            PlaceIntersectionTest(test.Get(), 0.0);
+            at = c.at;
+            copy = transform();
+            SHORT result = 7;
+            EXPECT_EQ(
+                marker->IntersectTestMarker(test.Get(), 0.0, canvas.Get(), &at,
+                                            c.transform ? &copy : nullptr, 0, i.option, &result),
+                i.yes ? S_OK : S_FALSE);
+            EXPECT_EQ(result, i.yes ? VARIANT_TRUE : VARIANT_FALSE);
+        }
+    }
+}
+
 TEST_F(SimpleMarkerQueryTest, TheOctagonIsJustWideEnough) {
     // Size 10 and stroke 2 with the chain's tolerance 1: radius 7.
     Stroked(2);
@@ -244,13 +338,22 @@ TEST_F(SimpleMarkerQueryTest, PathsAreNeitherHitNorIntersectedByTheMarkerBase) {
 }
 
 TEST_F(SimpleMarkerQueryTest, TheSymbolEntriesReachTheMarkerHooks) {
-    // A multipoint is hit through each marker near the point.
+    // A multipoint is hit through each marker near the point, each at its own point.
     ComPtr<IZKRMultiPoint> points = MakeMultiPoint({{10, 10}, {40, 40}});
+    for (const Trelmar::DPoint position : {Trelmar::DPoint(13, 10), Trelmar::DPoint(40, 45.5)}) {
+        SCOPED_TRACE(position.y);
+        PlaceHitTest(position, 0.0);
+        Trelmar::DPoint point = position;
+        SHORT hit = 0;
+        EXPECT_EQ(marker->HitTest(&point, 1.0, canvas.Get(), points.Get(), -1, &hit), S_OK);
+        EXPECT_EQ(hit, VARIANT_TRUE);
+    }
+    // The chain's position decides, not the point argument: nothing is near (3, 0).
     PlaceHitTest({3, 0}, 0.0);
     Trelmar::DPoint point{10, 10};
     SHORT hit = 0;
-    EXPECT_EQ(marker->HitTest(&point, 1.0, canvas.Get(), points.Get(), -1, &hit), S_OK);
-    EXPECT_EQ(hit, VARIANT_TRUE);
+    EXPECT_EQ(marker->HitTest(&point, 1.0, canvas.Get(), points.Get(), -1, &hit), S_FALSE);
+    EXPECT_EQ(hit, VARIANT_FALSE);
     // A path is never hit by the marker base.
     ComPtr<IZKRPath> path = MakePath({{0, 0}, {10, 0}});
     point = {5, 0};

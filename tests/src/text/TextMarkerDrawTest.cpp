@@ -190,7 +190,13 @@ TEST_F(TextMarkerDrawTest, AHitOnTheBackgroundAnswersWithoutALayout) {
     SetHello();
     ASSERT_EQ(marker->Background()->putref_BackgroundMarker(SquareBackground(10.0).Get()), S_OK);
     canvas->ClearCalls();
-    Trelmar::DPoint point{0, 0};
+    // The square lies on the text's frame, centred at (15, -5); the simple
+    // marker reads the position under test from the chain.
+    ZKRChainQueryRecord record;
+    record.kind = 1;
+    record.point = {13, -3};
+    canvas->Chain().Query7(&record);
+    Trelmar::DPoint point = record.point;
     Trelmar::DPoint at{0, 0};
     SHORT hit = VARIANT_FALSE;
     EXPECT_EQ(marker->HitTestMarker(&point, 0.5, canvas.Get(), &at, nullptr, -1, &hit), S_OK);
