@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "TextPainterTestSupport.h"
@@ -15,6 +16,7 @@
 #include "engine/text/IZKRTextFormatting.h"
 #include "host/HostGeometryCollection.h"
 #include "host/HostPointList.h"
+#include "support/FailingPath.h"
 
 namespace {
 
@@ -101,6 +103,13 @@ protected:
         return path;
     }
     ComPtr<IZKRPath> Cell(double x0, double value) { return Cell(x0, 0, x0 + 6, 10, value, value); }
+    // A cell at x0 whose path value cannot be read: its character counts as 0.
+    ComPtr<IZKRPath> UnreadableCell(double x0) {
+        auto failures = std::make_shared<zolt::test::FailingPath::Failures>();
+        failures->names = {"Query76"};
+        return ComPtr<IZKRPath>(
+            MakeComObject<zolt::test::FailingPath>(Cell(x0, 0, x0 + 6, 10, 6, 6), failures).Get());
+    }
 
     static std::vector<Trelmar::DRect> RectanglesOf(IZKRMultiPath* paths) {
         std::vector<Trelmar::DRect> out;
@@ -173,6 +182,31 @@ TEST_F(TextPainterMultipartQueryTest, CellsOutsideEveryWordAreSkippedAndAWordWit
     EXPECT_TRUE(rectangles[1].IsEmpty());
     EXPECT_THAT(rectangles[2], Rect(30, 0, 36, 10));
     EXPECT_THAT(canvas->CallsOf({"GetTextPathEnum"}), ElementsAre("GetTextPathEnum(0, 0, 5)"));
+}
+
+TEST_F(TextPainterMultipartQueryTest, ACellWithoutItsCharacterValueBelongsToTheFirstCharacter) {
+    // The unreadable cell at 30 is taken as character 0: the first word's.
+    SetText(painter.Get(), u"ab cd ef");
+    ConvertPairs(3, true);
+    canvas->SetTextPaths({Cell(0, 0), UnreadableCell(30), Cell(40, 6)});
+    ComPtr<IZKRMultiPath> bounds;
+    ASSERT_EQ(Bounds(bounds), S_OK);
+    const std::vector<Trelmar::DRect> rectangles = RectanglesOf(bounds.Get());
+    ASSERT_EQ(rectangles.size(), 3u);
+    EXPECT_THAT(rectangles[0], Rect(0, 0, 36, 10));
+    EXPECT_TRUE(rectangles[1].IsEmpty());
+    EXPECT_THAT(rectangles[2], Rect(40, 0, 46, 10));
+
+    // The same for the lines of the words.
+    painter = Fresh();
+    SetText(painter.Get(), u"ab cd");
+    canvas->SetTextPaths({Cell(0, 0), UnreadableCell(20), Cell(40, 3)});
+    ComPtr<IZKRPath> line = Line(100);
+    ComPtr<IZKRMultiPath> lines;
+    ASSERT_EQ(Lines(line.Get(), lines), S_OK);
+    ASSERT_TRUE(lines);
+    EXPECT_THAT(PointsOf(lines.Get()), ElementsAre(ElementsAre(At(0, 10), At(6, 10), At(26, 10)),
+                                                   ElementsAre(At(40, 10), At(46, 10))));
 }
 
 TEST_F(TextPainterMultipartQueryTest, OnlyMultipartTextHasPartBounds) {
