@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "engine/canvas/ReferenceCanvas.h"
 #include "engine/geometry/MultiPathObject.h"
 #include "engine/geometry/PathObject.h"
+#include "support/FailingPath.h"
 #include "support/ScopedClassOverride.h"
 
 namespace {
@@ -532,6 +534,29 @@ TEST_F(TextPainterLinkBoundaryTest, AFailureAfterTheFirstResultsHandsNothingOut)
         EXPECT_FALSE(lines);
         EXPECT_FALSE(targets.Get());
     }
+}
+
+TEST_F(TextPainterLinkBoundaryTest, AnUnderlinePathWithoutCursorHandsNothingOut) {
+    // The boundaries and targets are made before the underlines are read.
+    auto failures = std::make_shared<zolt::test::FailingPath::Failures>();
+    failures->names = {"Query41"};
+    failures->code = E_ACCESSDENIED;
+    const ComPtr<IZKRPath> underlines(
+        MakeComObject<zolt::test::FailingPath>(Underlines({{{0, 0, 10, 0, 0, 0}}}), failures)
+            .Get());
+    canvas->SetTextLinkPaths({Piece(0, 0, 1, 1, 0)}, underlines);
+    ComPtr<IZKRMultiPath> boundaries, lines;
+    zolt::SafeArrayPtr targets;
+    EXPECT_EQ(Query(&boundaries, &lines, &targets), E_ACCESSDENIED);
+    EXPECT_EQ(failures->calls["Query41"], 1);
+    EXPECT_FALSE(boundaries);
+    EXPECT_FALSE(lines);
+    EXPECT_FALSE(targets.Get());
+
+    // Without lines asked for, the underline path is not read at all.
+    EXPECT_EQ(Query(&boundaries, nullptr, &targets), S_OK);
+    EXPECT_EQ(failures->calls["Query41"], 1);
+    EXPECT_TRUE(boundaries && targets.Get());
 }
 
 }  // namespace
