@@ -394,9 +394,10 @@ TEST_F(TextPainterLinkBoundaryTest, AreaTextTurnsPiecesAndUnderlinesWithIt) {
         double rotation;
         DRect piece;
         DPoint start, end;
+        int transforms;  // of the paths the query makes
     } cases[] = {
-        {"turned", M_PI / 2, DRect(29, 1, 30, 3), {40, 1}, {40, 11}},
-        {"unturned", 0.0, DRect(1, 10, 3, 11), {1, 0}, {11, 0}},
+        {"turned", M_PI / 2, DRect(29, 1, 30, 3), {40, 1}, {40, 11}, 1},
+        {"unturned", 0.0, DRect(1, 10, 3, 11), {1, 0}, {11, 0}, 0},
     };
     ComPtr<IZKRPath> triangle = Triangle();
     for (const Case& c : cases) {
@@ -404,7 +405,14 @@ TEST_F(TextPainterLinkBoundaryTest, AreaTextTurnsPiecesAndUnderlinesWithIt) {
         P()->put_Rotation(c.rotation);
         canvas->SetTextLinkPaths({Piece(1, 10, 3, 11, 0)}, Underlines({{{1, 0, 11, 0, 0, 0}}}));
         ComPtr<IZKRMultiPath> boundaries, lines;
-        ASSERT_EQ(Query(&boundaries, &lines, nullptr, triangle.Get()), S_OK);
+        auto made = std::make_shared<zolt::test::FailingPath::Failures>();
+        {
+            zolt::test::ScopedClassOverride paths(CLSID_ZKRPath,
+                                                  zolt::test::FailingPath::Creator(made));
+            ASSERT_EQ(Query(&boundaries, &lines, nullptr, triangle.Get()), S_OK);
+        }
+        // The identity is no turn: the underline path is not transformed.
+        EXPECT_EQ(made->calls["Transform"], c.transforms);
         const std::vector<ComPtr<IZKRPath>> links = PathsOf(boundaries.Get());
         ASSERT_THAT(links, SizeIs(1));
         DRect bounds;
