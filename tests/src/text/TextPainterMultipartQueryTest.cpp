@@ -17,6 +17,7 @@
 #include "host/HostGeometryCollection.h"
 #include "host/HostPointList.h"
 #include "support/FailingPath.h"
+#include "support/ScopedClassOverride.h"
 
 namespace {
 
@@ -323,6 +324,27 @@ TEST_F(TextPainterMultipartQueryTest, ArgumentsAndFailures) {
                   E_OUTOFMEMORY);
         EXPECT_EQ(untouched, reinterpret_cast<IZKRMultiPath*>(0x1));
         EXPECT_THAT(canvas->BracketProblems(), IsEmpty());
+        EXPECT_FALSE(canvas->HasCurrentText());
+    }
+}
+
+TEST_F(TextPainterMultipartQueryTest, AResultThatCannotBeMadeFailsTheQuery) {
+    // Whatever the creation answers, the query answers E_FAIL.
+    SetText(painter.Get(), u"ab cd");
+    ConvertPairs(2, true);
+    ComPtr<IZKRPath> line = Line(100);
+    for (const CLSID* clsid : {&CLSID_ZKRMultiPath, &CLSID_ZKRPath}) {
+        SCOPED_TRACE(clsid == &CLSID_ZKRPath ? "path" : "multipath");
+        zolt::test::ScopedClassOverride failing(
+            *clsid, [](REFIID, void**) -> HRESULT { return E_OUTOFMEMORY; });
+        IZKRMultiPath* untouched = reinterpret_cast<IZKRMultiPath*>(0x1);
+        EXPECT_EQ(P()->QueryMultiPartBounds(canvas.Get(), baseline.Get(), zoltGeometryPolyline,
+                                            &untouched),
+                  E_FAIL);
+        EXPECT_EQ(untouched, reinterpret_cast<IZKRMultiPath*>(0x1));
+        ComPtr<IZKRMultiPath> lines;
+        EXPECT_EQ(Lines(baseline.Get(), lines), E_FAIL);
+        EXPECT_FALSE(lines);
         EXPECT_FALSE(canvas->HasCurrentText());
     }
 }
