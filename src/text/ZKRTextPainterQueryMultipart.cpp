@@ -113,7 +113,8 @@ HRESULT ZKRTextPainter::QueryMultiPartBounds(IZKRCanvas* canvas, IZKRGeometry* g
             const Corners corners = CornersOf(cell.Get());
             size_t index = 0;
             if (words.Count() > 0) {
-                double value = kNaN;
+                // A cell that does not answer is taken as character 0.
+                double value = 0.0;
                 cell->Query76(&value);
                 const LONG word = WordOf(words, value);
                 if (word < 0)
@@ -186,7 +187,8 @@ HRESULT ZKRTextPainter::QueryMultiPartTextPaths(IZKRCanvas* canvas, IZKRGeometry
             if (cells->Next(cell.Put(), nullptr) != S_OK || !cell)
                 break;
             const Corners corners = CornersOf(cell.Get());
-            double value = kNaN;
+            // A cell that does not answer is taken as character 0.
+            double value = 0.0;
             if (vertical == 1) {
                 double vertex[3] = {kNaN, kNaN, kNaN};
                 if (SUCCEEDED(cell->Query45(vertex, 1, 1)))

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "engine/canvas/ReferenceCanvas.h"
 #include "engine/geometry/MultiPathObject.h"
 #include "engine/geometry/PathObject.h"
+#include "support/FailingPath.h"
 #include "support/ScopedClassOverride.h"
 
 namespace {
@@ -392,9 +394,10 @@ TEST_F(TextPainterLinkBoundaryTest, AreaTextTurnsPiecesAndUnderlinesWithIt) {
         double rotation;
         DRect piece;
         DPoint start, end;
+        int transforms;  // of the paths the query makes
     } cases[] = {
-        {"turned", M_PI / 2, DRect(29, 1, 30, 3), {40, 1}, {40, 11}},
-        {"unturned", 0.0, DRect(1, 10, 3, 11), {1, 0}, {11, 0}},
+        {"turned", M_PI / 2, DRect(29, 1, 30, 3), {40, 1}, {40, 11}, 1},
+        {"unturned", 0.0, DRect(1, 10, 3, 11), {1, 0}, {11, 0}, 0},
     };
     ComPtr<IZKRPath> triangle = Triangle();
     for (const Case& c : cases) {
@@ -402,7 +405,14 @@ TEST_F(TextPainterLinkBoundaryTest, AreaTextTurnsPiecesAndUnderlinesWithIt) {
         P()->put_Rotation(c.rotation);
         canvas->SetTextLinkPaths({Piece(1, 10, 3, 11, 0)}, Underlines({{{1, 0, 11, 0, 0, 0}}}));
         ComPtr<IZKRMultiPath> boundaries, lines;
-        ASSERT_EQ(Query(&boundaries, &lines, nullptr, triangle.Get()), S_OK);
+        auto made = std::make_shared<zolt::test::FailingPath::Failures>();
+        {
+            zolt::test::ScopedClassOverride paths(CLSID_ZKRPath,
+                                                  zolt::test::FailingPath::Creator(made));
+            ASSERT_EQ(Query(&boundaries, &lines, nullptr, triangle.Get()), S_OK);
+        }
+        // The identity is no turn: the underline path is not transformed.
+        EXPECT_EQ(made->calls["Transform"], c.transforms);
         const std::vector<ComPtr<IZKRPath>> links = PathsOf(boundaries.Get());
         ASSERT_THAT(links, SizeIs(1));
         DRect bounds;
@@ -532,6 +542,29 @@ TEST_F(TextPainterLinkBoundaryTest, AFailureAfterTheFirstResultsHandsNothingOut)
         EXPECT_FALSE(lines);
         EXPECT_FALSE(targets.Get());
     }
+}
+
+TEST_F(TextPainterLinkBoundaryTest, AnUnderlinePathWithoutCursorHandsNothingOut) {
+    // The boundaries and targets are made before the underlines are read.
+    auto failures = std::make_shared<zolt::test::FailingPath::Failures>();
+    failures->names = {"Query41"};
+    failures->code = E_ACCESSDENIED;
+    const ComPtr<IZKRPath> underlines(
+        MakeComObject<zolt::test::FailingPath>(Underlines({{{0, 0, 10, 0, 0, 0}}}), failures)
+            .Get());
+    canvas->SetTextLinkPaths({Piece(0, 0, 1, 1, 0)}, underlines);
+    ComPtr<IZKRMultiPath> boundaries, lines;
+    zolt::SafeArrayPtr targets;
+    EXPECT_EQ(Query(&boundaries, &lines, &targets), E_ACCESSDENIED);
+    EXPECT_EQ(failures->calls["Query41"], 1);
+    EXPECT_FALSE(boundaries);
+    EXPECT_FALSE(lines);
+    EXPECT_FALSE(targets.Get());
+
+    // Without lines asked for, the underline path is not read at all.
+    EXPECT_EQ(Query(&boundaries, nullptr, &targets), S_OK);
+    EXPECT_EQ(failures->calls["Query41"], 1);
+    EXPECT_TRUE(boundaries && targets.Get());
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "TextPainterTestSupport.h"
@@ -15,6 +16,8 @@
 #include "engine/text/IZKRTextFormatting.h"
 #include "host/HostGeometryCollection.h"
 #include "host/HostPointList.h"
+#include "support/FailingPath.h"
+#include "support/ScopedClassOverride.h"
 
 namespace {
 
@@ -101,6 +104,13 @@ protected:
         return path;
     }
     ComPtr<IZKRPath> Cell(double x0, double value) { return Cell(x0, 0, x0 + 6, 10, value, value); }
+    // A cell at x0 whose path value cannot be read: its character counts as 0.
+    ComPtr<IZKRPath> UnreadableCell(double x0) {
+        auto failures = std::make_shared<zolt::test::FailingPath::Failures>();
+        failures->names = {"Query76"};
+        return ComPtr<IZKRPath>(
+            MakeComObject<zolt::test::FailingPath>(Cell(x0, 0, x0 + 6, 10, 6, 6), failures).Get());
+    }
 
     static std::vector<Trelmar::DRect> RectanglesOf(IZKRMultiPath* paths) {
         std::vector<Trelmar::DRect> out;
@@ -173,6 +183,31 @@ TEST_F(TextPainterMultipartQueryTest, CellsOutsideEveryWordAreSkippedAndAWordWit
     EXPECT_TRUE(rectangles[1].IsEmpty());
     EXPECT_THAT(rectangles[2], Rect(30, 0, 36, 10));
     EXPECT_THAT(canvas->CallsOf({"GetTextPathEnum"}), ElementsAre("GetTextPathEnum(0, 0, 5)"));
+}
+
+TEST_F(TextPainterMultipartQueryTest, ACellWithoutItsCharacterValueBelongsToTheFirstCharacter) {
+    // The unreadable cell at 30 is taken as character 0: the first word's.
+    SetText(painter.Get(), u"ab cd ef");
+    ConvertPairs(3, true);
+    canvas->SetTextPaths({Cell(0, 0), UnreadableCell(30), Cell(40, 6)});
+    ComPtr<IZKRMultiPath> bounds;
+    ASSERT_EQ(Bounds(bounds), S_OK);
+    const std::vector<Trelmar::DRect> rectangles = RectanglesOf(bounds.Get());
+    ASSERT_EQ(rectangles.size(), 3u);
+    EXPECT_THAT(rectangles[0], Rect(0, 0, 36, 10));
+    EXPECT_TRUE(rectangles[1].IsEmpty());
+    EXPECT_THAT(rectangles[2], Rect(40, 0, 46, 10));
+
+    // The same for the lines of the words.
+    painter = Fresh();
+    SetText(painter.Get(), u"ab cd");
+    canvas->SetTextPaths({Cell(0, 0), UnreadableCell(20), Cell(40, 3)});
+    ComPtr<IZKRPath> line = Line(100);
+    ComPtr<IZKRMultiPath> lines;
+    ASSERT_EQ(Lines(line.Get(), lines), S_OK);
+    ASSERT_TRUE(lines);
+    EXPECT_THAT(PointsOf(lines.Get()), ElementsAre(ElementsAre(At(0, 10), At(6, 10), At(26, 10)),
+                                                   ElementsAre(At(40, 10), At(46, 10))));
 }
 
 TEST_F(TextPainterMultipartQueryTest, OnlyMultipartTextHasPartBounds) {
@@ -289,6 +324,27 @@ TEST_F(TextPainterMultipartQueryTest, ArgumentsAndFailures) {
                   E_OUTOFMEMORY);
         EXPECT_EQ(untouched, reinterpret_cast<IZKRMultiPath*>(0x1));
         EXPECT_THAT(canvas->BracketProblems(), IsEmpty());
+        EXPECT_FALSE(canvas->HasCurrentText());
+    }
+}
+
+TEST_F(TextPainterMultipartQueryTest, AResultThatCannotBeMadeFailsTheQuery) {
+    // Whatever the creation answers, the query answers E_FAIL.
+    SetText(painter.Get(), u"ab cd");
+    ConvertPairs(2, true);
+    ComPtr<IZKRPath> line = Line(100);
+    for (const CLSID* clsid : {&CLSID_ZKRMultiPath, &CLSID_ZKRPath}) {
+        SCOPED_TRACE(clsid == &CLSID_ZKRPath ? "path" : "multipath");
+        zolt::test::ScopedClassOverride failing(
+            *clsid, [](REFIID, void**) -> HRESULT { return E_OUTOFMEMORY; });
+        IZKRMultiPath* untouched = reinterpret_cast<IZKRMultiPath*>(0x1);
+        EXPECT_EQ(P()->QueryMultiPartBounds(canvas.Get(), baseline.Get(), zoltGeometryPolyline,
+                                            &untouched),
+                  E_FAIL);
+        EXPECT_EQ(untouched, reinterpret_cast<IZKRMultiPath*>(0x1));
+        ComPtr<IZKRMultiPath> lines;
+        EXPECT_EQ(Lines(baseline.Get(), lines), E_FAIL);
+        EXPECT_FALSE(lines);
         EXPECT_FALSE(canvas->HasCurrentText());
     }
 }
