@@ -561,7 +561,8 @@ TEST_F(TextPainterBoundaryTest, AStandaloneBackgroundsOutlineIsTheWholeAnswer) {
     EXPECT_EQ(canvas->CallsOf({"BeginTextScope"}).size(), 1u);
     const std::vector<std::string> asked = background->CallsOf({"QueryOutline"});
     ASSERT_EQ(asked.size(), 1u);
-    EXPECT_NE(asked[0].find("[1 0 0; 0 1 0]"), std::string::npos) << asked[0];
+    // Four NaN, the identity, no area transformation outside area text.
+    EXPECT_EQ(asked[0], "QueryOutline(painter, null, {empty}, [1 0 0; 0 1 0], null, 0)");
 
     // Without decorations the text part runs as if there were no
     // background, but the cells are not added in mode 2.
