@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -748,6 +749,47 @@ TEST_F(TextPainterBoundaryTest, AHighlightMultipathThatCannotBeMadeIsReported) {
     }
     EXPECT_FALSE(boundary);
     EXPECT_THAT(CellRequests(), IsEmpty()) << "no text part";
+}
+
+TEST_F(TextPainterBoundaryTest, EveryFailingCanvasCallLeavesTheCanvasTidy) {
+    // A boundary with a background laid around the text inside a text
+    // scope, at points and along a line; each canvas call of a clean run is
+    // failed in turn. The calls that undo state are left alone: failing them
+    // is the canvas's own untidiness.
+    ComPtr<ZKR::ReferenceBackground> background = ZKR::ReferenceBackground::Create();
+    P()->putref_Background(background.Get());
+    canvas->SetUseTextScope(VARIANT_TRUE);
+    SetShadow(2, 3);
+    ComPtr<IZKRMultiPoint> points = Points({{10, 20}, {50, 20}});
+    ComPtr<IZKRPath> baseline = Baseline();
+    struct Road {
+        IZKRGeometry* geometry;
+        zoltGeometryType type;
+    } roads[] = {{points.Get(), zoltGeometryMultipoint}, {baseline.Get(), zoltGeometryPolyline}};
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.type);
+        canvas->ClearCalls();
+        ComPtr<IZKRMultiPath> boundary;
+        ASSERT_EQ(Boundary(road.geometry, road.type, boundary, -1), S_OK);
+        const std::vector<std::string> clean = canvas->Calls();
+        std::map<std::string, int> seen;
+        for (const std::string& line : clean) {
+            const std::string name = line.substr(0, line.find('('));
+            const int nth = ++seen[name];
+            if (name == "PopGraphicState" || name == "EndTextScope" || name == "ClearCurrentText")
+                continue;
+            SCOPED_TRACE(name + " #" + std::to_string(nth));
+            canvas->ClearCalls();
+            canvas->FailCall(name, nth, E_ACCESSDENIED);
+            const HRESULT hr = Boundary(road.geometry, road.type, boundary, -1);
+            if (FAILED(hr))
+                EXPECT_FALSE(boundary);
+            else
+                EXPECT_TRUE(boundary);
+            EXPECT_THAT(canvas->BracketProblems(), IsEmpty());
+            EXPECT_FALSE(canvas->HasCurrentText());
+        }
+    }
 }
 
 TEST_F(TextPainterBoundaryTest, ANullBoundaryIsComputedAndDropped) {
