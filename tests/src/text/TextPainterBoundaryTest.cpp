@@ -632,6 +632,42 @@ TEST_F(TextPainterBoundaryTest, TurnedPointTextIsLaidAroundByItsUnscaledBox) {
     EXPECT_EQ(rotation, M_PI / 2);
 }
 
+TEST_F(TextPainterBoundaryTest, HighlightsAreTurnedBackBeforeTheBackgroundGetsThem) {
+    // "ab" turned a quarter runs upwards over (10, 20)-(20, 32); at three
+    // points its highlight is the merged cells. The background lies around
+    // the 12 x 10 box centred on (15, 26), (9, 21)-(21, 31), and the
+    // highlight, turned back a quarter about that centre, lies along x:
+    // (9, 21)-(21, 31) as well.
+    ComPtr<IZKRPaintSymbol> symbol;
+    ASSERT_EQ(ZKR::CreateSolidFillSymbol8(255, 255, 0, 255, symbol.Put()), S_OK);
+    ComPtr<ZKR::ReferenceFormattedText> text = ZKR::ReferenceFormattedText::Create();
+    ComPtr<IZKRPaintSymbol> ink;
+    ASSERT_EQ(ZKR::CreateSolidFillSymbol8(0, 0, 0, 255, ink.Put()), S_OK);
+    zolt::Bstr value(u"ab");
+    ASSERT_EQ(
+        text->SetPlainText(value.Get(), nullptr, nullptr, QueryAs<IZKRTextDraw>(ink.Get()).Get()),
+        S_OK);
+    ASSERT_EQ(text->SetRange25(0, QueryAs<IZKRTextDraw>(symbol.Get()).Get()), S_OK);
+    ASSERT_EQ(P()->putref_FormattedText(text.Get()), S_OK);
+    ComPtr<IZKRPath> a = Polygon({{20, 20}, {20, 26}, {10, 26}, {10, 20}});
+    ComPtr<IZKRPath> b = Polygon({{20, 26}, {20, 32}, {10, 32}, {10, 26}});
+    b->SetPathValue(1);
+    canvas->SetTextPaths({a, b});
+    ComPtr<ZKR::ReferenceBackground> background = ZKR::ReferenceBackground::Create();
+    P()->putref_Background(background.Get());
+    P()->put_Rotation(M_PI / 2);
+    ComPtr<IZKRMultiPoint> points = Points({{10, 20}, {50, 50}, {60, 70}});
+    ComPtr<IZKRMultiPath> outline;
+    ASSERT_EQ(painter->QueryBackgroundBoundary(canvas.Get(), points.Get(), zoltGeometryMultipoint,
+                                               outline.Put()),
+              S_OK);
+    ASSERT_EQ(background->HighlightCount(), 1u);
+    ExpectRect(BoundsOf(background->HighlightShape(0)), 9, 21, 21, 31, 1e-9);
+    const std::vector<std::string> asked = background->CallsOf({"QueryOutline"});
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_NE(asked[0].find("{9 21 21 31}"), std::string::npos) << asked[0];
+}
+
 TEST_F(TextPainterBoundaryTest, BackgroundBoundaryAnswersAndFailures) {
     ComPtr<IZKRMultiPoint> points = Points({{10, 20}});
     ComPtr<IZKRMultiPath> kept;
