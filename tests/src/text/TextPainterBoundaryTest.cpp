@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,8 @@
 #include "engine/background/ReferenceBackground.h"
 #include "engine/canvas/ReferenceCanvas.h"
 #include "engine/color/ColorCreation.h"
+#include "support/FailingPath.h"
+#include "support/ScopedClassOverride.h"
 #include "symbols/SolidFillSymbols.h"
 
 namespace {
@@ -157,6 +160,19 @@ protected:
         block.data.insert(block.data.end(), saved.end() - 12, saved.end());
         ASSERT_EQ(LoadInto(painter.Get(), block.data), S_OK);
     }
+    // A stored block whose own-rotation flag is 0: the geometry rotation
+    // `angle` is in force (the flag lies 21 bytes before the block's end,
+    // the rotation the 8 bytes before it).
+    void UseGeometryRotation(double angle) {
+        std::vector<uint8_t> bytes = Saved(painter.Get());
+        ASSERT_GE(bytes.size(), 29u);
+        const size_t flag = bytes.size() - 21;
+        bytes[flag] = 0;
+        std::memcpy(bytes.data() + flag - 8, &angle, 8);
+        ASSERT_EQ(LoadInto(painter.Get(), bytes), S_OK);
+        ASSERT_FALSE(painter->OwnRotation());
+        ASSERT_EQ(painter->GeometryRotation(), angle);
+    }
     // The text part's requests for cells (the layout's estimate asks for
     // other options).
     std::vector<std::string> CellRequests() {
@@ -251,6 +267,71 @@ TEST_F(TextPainterBoundaryTest, APolygonWithHaloAndShadowMergesFourCopies) {
     EXPECT_TRUE(Inside(merged.Get(), 111, 9)) << "the moved widened area";
     EXPECT_FALSE(Inside(merged.Get(), 62, 62));
     EXPECT_FALSE(Inside(merged.Get(), 103, -1));
+}
+
+TEST_F(TextPainterBoundaryTest, FailingCopiesOfTheAreaAreReturned) {
+    // A triangle whose named operation fails, as do its copies'.
+    struct Case {
+        const char* step;
+        bool halo;
+        HRESULT code;
+        HRESULT expected;
+        int calls;
+    } cases[] = {
+        {"ClonePath", false, E_OUTOFMEMORY, E_OUTOFMEMORY, 1},
+        {"Call39", true, E_INVALIDARG, E_INVALIDARG, 1},
+        // Without a halo nothing is widened.
+        {"Call39", false, E_INVALIDARG, S_OK, 0},
+    };
+    const std::vector<DPoint> triangle = {{0, 0}, {100, 0}, {0, 100}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.step) + (c.halo ? " with halo" : ""));
+        painter = Fresh();
+        SetText(painter.Get(), u"Hello");
+        if (c.halo)
+            SetHalo(2);
+        auto failures = std::make_shared<zolt::test::FailingPath::Failures>();
+        failures->names = {c.step};
+        failures->code = c.code;
+        ComPtr<zolt::test::FailingPath> area = zolt::test::FailingPath::Create(failures);
+        ASSERT_TRUE(area);
+        area->Query73(triangle.data(), static_cast<LONG>(triangle.size()));
+        ComPtr<IZKRMultiPath> kept;
+        engine->CreateMultiPath(kept.Put());
+        IZKRMultiPath* boundary = kept.Get();
+        EXPECT_EQ(P()->QueryBoundary(canvas.Get(), area.Get(), zoltGeometryPolygon, 0, &boundary),
+                  c.expected);
+        EXPECT_EQ(failures->calls[c.step], c.calls);
+        if (FAILED(c.expected)) {
+            EXPECT_EQ(boundary, kept.Get()) << "left as it was";
+        } else {
+            ASSERT_NE(boundary, kept.Get());
+            ASSERT_NE(boundary, nullptr);
+            const ComPtr<IZKRMultiPath> owned = ComPtr<IZKRMultiPath>::Attach(boundary);
+            ASSERT_EQ(Count(owned.Get()), 1);
+            ExpectRect(BoundsOf(PathAt(owned.Get(), 0).Get()), 0, 0, 100, 100);
+        }
+    }
+}
+
+TEST_F(TextPainterBoundaryTest, TheGeometryRotationHoldsForTheWholeCall) {
+    // In force at 90 degrees while the Rotation property is 0.25: the boxes
+    // are turned by 90 degrees about each point, as in mode 1 above, and
+    // the property reads 0.25 afterwards.
+    UseGeometryRotation(M_PI / 2);
+    P()->put_Rotation(0.25);
+    TwoCells();
+    ComPtr<IZKRMultiPoint> points = Points({{10, 20}, {50, 20}, {10, 60}});
+    ComPtr<IZKRMultiPath> boundary;
+    ASSERT_EQ(Boundary(points.Get(), zoltGeometryMultipoint, boundary, -1), S_OK);
+    ASSERT_EQ(Count(boundary.Get()), 1);
+    const ComPtr<IZKRPath> merged = PathAt(boundary.Get(), 0);
+    ExpectRect(BoundsOf(merged.Get()), 10, 20, 60, 80);
+    for (const DPoint& p : {DPoint{15, 30}, DPoint{55, 35}, DPoint{15, 75}})
+        EXPECT_TRUE(Inside(merged.Get(), p.x, p.y)) << p.x << " " << p.y;
+    double rotation = 0;
+    P()->get_Rotation(&rotation);
+    EXPECT_EQ(rotation, 0.25);
 }
 
 TEST_F(TextPainterBoundaryTest, AnAreaThatIsNoPathHasNoBoundary) {
@@ -481,7 +562,8 @@ TEST_F(TextPainterBoundaryTest, AStandaloneBackgroundsOutlineIsTheWholeAnswer) {
     EXPECT_EQ(canvas->CallsOf({"BeginTextScope"}).size(), 1u);
     const std::vector<std::string> asked = background->CallsOf({"QueryOutline"});
     ASSERT_EQ(asked.size(), 1u);
-    EXPECT_NE(asked[0].find("[1 0 0; 0 1 0]"), std::string::npos) << asked[0];
+    // Four NaN, the identity, no area transformation outside area text.
+    EXPECT_EQ(asked[0], "QueryOutline(painter, null, {empty}, [1 0 0; 0 1 0], null, 0)");
 
     // Without decorations the text part runs as if there were no
     // background, but the cells are not added in mode 2.
@@ -548,6 +630,42 @@ TEST_F(TextPainterBoundaryTest, TurnedPointTextIsLaidAroundByItsUnscaledBox) {
     double rotation = 0;
     P()->get_Rotation(&rotation);
     EXPECT_EQ(rotation, M_PI / 2);
+}
+
+TEST_F(TextPainterBoundaryTest, HighlightsAreTurnedBackBeforeTheBackgroundGetsThem) {
+    // "ab" turned a quarter runs upwards over (10, 20)-(20, 32); at three
+    // points its highlight is the merged cells. The background lies around
+    // the 12 x 10 box centred on (15, 26), (9, 21)-(21, 31), and the
+    // highlight, turned back a quarter about that centre, lies along x:
+    // (9, 21)-(21, 31) as well.
+    ComPtr<IZKRPaintSymbol> symbol;
+    ASSERT_EQ(ZKR::CreateSolidFillSymbol8(255, 255, 0, 255, symbol.Put()), S_OK);
+    ComPtr<ZKR::ReferenceFormattedText> text = ZKR::ReferenceFormattedText::Create();
+    ComPtr<IZKRPaintSymbol> ink;
+    ASSERT_EQ(ZKR::CreateSolidFillSymbol8(0, 0, 0, 255, ink.Put()), S_OK);
+    zolt::Bstr value(u"ab");
+    ASSERT_EQ(
+        text->SetPlainText(value.Get(), nullptr, nullptr, QueryAs<IZKRTextDraw>(ink.Get()).Get()),
+        S_OK);
+    ASSERT_EQ(text->SetRange25(0, QueryAs<IZKRTextDraw>(symbol.Get()).Get()), S_OK);
+    ASSERT_EQ(P()->putref_FormattedText(text.Get()), S_OK);
+    ComPtr<IZKRPath> a = Polygon({{20, 20}, {20, 26}, {10, 26}, {10, 20}});
+    ComPtr<IZKRPath> b = Polygon({{20, 26}, {20, 32}, {10, 32}, {10, 26}});
+    b->SetPathValue(1);
+    canvas->SetTextPaths({a, b});
+    ComPtr<ZKR::ReferenceBackground> background = ZKR::ReferenceBackground::Create();
+    P()->putref_Background(background.Get());
+    P()->put_Rotation(M_PI / 2);
+    ComPtr<IZKRMultiPoint> points = Points({{10, 20}, {50, 50}, {60, 70}});
+    ComPtr<IZKRMultiPath> outline;
+    ASSERT_EQ(painter->QueryBackgroundBoundary(canvas.Get(), points.Get(), zoltGeometryMultipoint,
+                                               outline.Put()),
+              S_OK);
+    ASSERT_EQ(background->HighlightCount(), 1u);
+    ExpectRect(BoundsOf(background->HighlightShape(0)), 9, 21, 21, 31, 1e-9);
+    const std::vector<std::string> asked = background->CallsOf({"QueryOutline"});
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_NE(asked[0].find("{9 21 21 31}"), std::string::npos) << asked[0];
 }
 
 TEST_F(TextPainterBoundaryTest, BackgroundBoundaryAnswersAndFailures) {
@@ -640,6 +758,72 @@ TEST_F(TextPainterBoundaryTest, HighlightsAreAddedOnlyForExactlyTrue) {
             EXPECT_LE(h.ymin, 10);
             EXPECT_GE(h.xmax, 30);
             EXPECT_GE(h.ymax, 20);
+        }
+    }
+}
+
+TEST_F(TextPainterBoundaryTest, AHighlightMultipathThatCannotBeMadeIsReported) {
+    ComPtr<IZKRPaintSymbol> symbol;
+    ASSERT_EQ(ZKR::CreateSolidFillSymbol8(255, 255, 0, 255, symbol.Put()), S_OK);
+    ComPtr<ZKR::ReferenceFormattedText> text = ZKR::ReferenceFormattedText::Create();
+    ComPtr<IZKRPaintSymbol> ink;
+    ASSERT_EQ(ZKR::CreateSolidFillSymbol8(0, 0, 0, 255, ink.Put()), S_OK);
+    zolt::Bstr value(u"Hello");
+    ASSERT_EQ(
+        text->SetPlainText(value.Get(), nullptr, nullptr, QueryAs<IZKRTextDraw>(ink.Get()).Get()),
+        S_OK);
+    ASSERT_EQ(text->SetRange25(0, QueryAs<IZKRTextDraw>(symbol.Get()).Get()), S_OK);
+    ASSERT_EQ(P()->putref_FormattedText(text.Get()), S_OK);
+    TwoCells();
+    ComPtr<IZKRMultiPoint> points = Points({{10, 20}});
+    ComPtr<IZKRMultiPath> boundary;
+    {
+        zolt::test::ScopedClassOverride multipaths(CLSID_ZKRMultiPath,
+                                                   zolt::test::FailWith(E_OUTOFMEMORY));
+        ExpectReport("piMultiPath");
+        EXPECT_EQ(Boundary(points.Get(), zoltGeometryMultipoint, boundary, -1), E_POINTER);
+    }
+    EXPECT_FALSE(boundary);
+    EXPECT_THAT(CellRequests(), IsEmpty()) << "no text part";
+}
+
+TEST_F(TextPainterBoundaryTest, EveryFailingCanvasCallLeavesTheCanvasTidy) {
+    // A boundary with a background laid around the text inside a text
+    // scope, at points and along a line; each canvas call of a clean run is
+    // failed in turn. The calls that undo state are left alone: failing them
+    // is the canvas's own untidiness.
+    ComPtr<ZKR::ReferenceBackground> background = ZKR::ReferenceBackground::Create();
+    P()->putref_Background(background.Get());
+    canvas->SetUseTextScope(VARIANT_TRUE);
+    SetShadow(2, 3);
+    ComPtr<IZKRMultiPoint> points = Points({{10, 20}, {50, 20}});
+    ComPtr<IZKRPath> baseline = Baseline();
+    struct Road {
+        IZKRGeometry* geometry;
+        zoltGeometryType type;
+    } roads[] = {{points.Get(), zoltGeometryMultipoint}, {baseline.Get(), zoltGeometryPolyline}};
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.type);
+        canvas->ClearCalls();
+        ComPtr<IZKRMultiPath> boundary;
+        ASSERT_EQ(Boundary(road.geometry, road.type, boundary, -1), S_OK);
+        const std::vector<std::string> clean = canvas->Calls();
+        std::map<std::string, int> seen;
+        for (const std::string& line : clean) {
+            const std::string name = line.substr(0, line.find('('));
+            const int nth = ++seen[name];
+            if (name == "PopGraphicState" || name == "EndTextScope" || name == "ClearCurrentText")
+                continue;
+            SCOPED_TRACE(name + " #" + std::to_string(nth));
+            canvas->ClearCalls();
+            canvas->FailCall(name, nth, E_ACCESSDENIED);
+            const HRESULT hr = Boundary(road.geometry, road.type, boundary, -1);
+            if (FAILED(hr))
+                EXPECT_FALSE(boundary);
+            else
+                EXPECT_TRUE(boundary);
+            EXPECT_THAT(canvas->BracketProblems(), IsEmpty());
+            EXPECT_FALSE(canvas->HasCurrentText());
         }
     }
 }
