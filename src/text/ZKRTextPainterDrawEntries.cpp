@@ -13,6 +13,7 @@
 #include "qoncore/Boundary.h"
 #include "symbols/ABConverter.h"
 #include "symbols/GeometryHelper.h"
+#include "text/RotationRestorer.h"
 #include "text/ZKRTextPainter.h"
 
 namespace ZKR {
@@ -86,30 +87,6 @@ zoltGeometryType HostType(IGeometry* geometry) {
         geometry->get_GeometryType(&type);
     return static_cast<zoltGeometryType>(type);
 }
-
-// Restores the painter's rotation when it was replaced.
-class RotationRestorer {
-public:
-    explicit RotationRestorer(IZKRTextPainter* painter) : m_painter(painter) {
-        m_painter->get_Rotation(&m_saved);
-    }
-    ~RotationRestorer() {
-        if (m_replaced)
-            m_painter->put_Rotation(m_saved);
-    }
-    RotationRestorer(const RotationRestorer&) = delete;
-    RotationRestorer& operator=(const RotationRestorer&) = delete;
-    void Replace(double angle) {
-        m_replaced = true;
-        m_painter->put_Rotation(angle);
-    }
-    double Saved() const { return m_saved; }
-
-private:
-    IZKRTextPainter* m_painter;
-    double m_saved = 0.0;
-    bool m_replaced = false;
-};
 
 }  // namespace
 

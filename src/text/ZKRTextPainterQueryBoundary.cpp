@@ -10,6 +10,7 @@
 
 #include "qoncore/Assert.h"
 #include "text/LineTextEnvelope.h"
+#include "text/RotationRestorer.h"
 #include "text/TextHighlights.h"
 #include "text/TextQueryScope.h"
 #include "text/ZKRTextPainter.h"
@@ -30,27 +31,6 @@ constexpr uint32_t c_ModeGlyphPaths = 2;
 // Path options of the canvas's text path enumerator.
 constexpr LONG c_GlyphPaths = 0;
 constexpr LONG c_GlyphCells = 5;
-
-// The painter's rotation replaced for the length of a call and put back.
-class RotationOverride {
-public:
-    RotationOverride(IZKRTextPainter* painter, double current, std::optional<double> rotation)
-        : m_painter(painter), m_saved(current), m_set(rotation.has_value()) {
-        if (m_set)
-            m_painter->put_Rotation(*rotation);
-    }
-    ~RotationOverride() {
-        if (m_set)
-            m_painter->put_Rotation(m_saved);
-    }
-    RotationOverride(const RotationOverride&) = delete;
-    RotationOverride& operator=(const RotationOverride&) = delete;
-
-private:
-    IZKRTextPainter* m_painter;
-    double m_saved;
-    bool m_set;
-};
 
 double CanvasTolerance(IZKRCanvas* canvas) {
     double tolerance = c_DefaultTolerance;
@@ -108,9 +88,9 @@ HRESULT ZKRTextPainter::QueryBoundary(IZKRCanvas* canvas, IZKRGeometry* geometry
         return E_POINTER;
     }
     // The geometry rotation holds for the whole call, every layout included.
-    const RotationOverride rotation(
-        this, TextRotation(),
-        OwnRotation() ? std::nullopt : std::optional<double>(GeometryRotation()));
+    RotationRestorer rotation(this);
+    if (!OwnRotation())
+        rotation.Replace(GeometryRotation());
 
     ComPtr<IZKRMultiPath> backgroundOutline;
     ComPtr<IZKRMultiPath> highlightOutline;
