@@ -6,7 +6,6 @@
 // outlines.
 #include <cmath>
 #include <limits>
-#include <optional>
 
 #include "qoncore/Assert.h"
 #include "text/LineTextEnvelope.h"
