@@ -323,10 +323,39 @@ TEST_F(TextPainterQueryTest, TurnedAreaTextPathsAreTurnedExactlyAboutTheAreasCen
     EXPECT_EQ(p[0].y, 25.0);
 }
 
+TEST_F(TextPainterQueryTest, TurnedAreaTextTurnsAboutTheCentreMovedByTheOffsets) {
+    // The offsets move the area's bounds (-50, -25)-(50, 25) to (-46, -23)-
+    // (54, 27): the quarter turn is about (4, 2), so (60, 0) goes to
+    // (4 + 2, 2 + 56) and (70, 10) to (4 - 8, 2 + 66).
+    ComPtr<IZKRPath> area = Rectangle(-50, -25, 50, 25);
+    ComPtr<IZKRPath> glyph = Segment(60, 0, 70, 10);
+    canvas->SetTextPaths({glyph});
+    P()->put_Rotation(M_PI / 2);
+    P()->put_OffsetX(4.0);
+    P()->put_OffsetY(2.0);
+    SHORT complete = 0;
+    ComPtr<IZKRTextPathEnum> paths;
+    ASSERT_EQ(Paths(area.Get(), zoltGeometryPolygon, complete, paths), S_OK);
+    Trelmar::DPoint p[2];
+    ASSERT_EQ(glyph->QueryPoints(p, nullptr, 2), S_OK);
+    EXPECT_EQ(p[0].x, 6.0);
+    EXPECT_EQ(p[0].y, 58.0);
+    EXPECT_EQ(p[1].x, -4.0);
+    EXPECT_EQ(p[1].y, 68.0);
+}
+
 TEST_F(TextPainterQueryTest, TheTextIsIncompleteOnlyWhenAnOverflowWouldBeMarked) {
     ComPtr<IZKRPath> box = Rectangle(0, 0, 100, 50);
     ComPtr<IZKRPath> line = Segment(0, 0, 100, 0);
     ComPtr<IZKRPath> glyph = Segment(1, 1, 2, 2);
+    // No rectangle: area text.
+    ComPtr<IZKRPath> area;
+    engine->CreatePath(area.Put());
+    area->MoveToXY(0, 0);
+    area->LineToXY(100, 0);
+    area->LineToXY(90, 50);
+    area->LineToXY(0, 50);
+    area->LineToXY(0, 0);
     struct Case {
         const char* name;
         IZKRGeometry* geometry;
@@ -340,6 +369,7 @@ TEST_F(TextPainterQueryTest, TheTextIsIncompleteOnlyWhenAnOverflowWouldBeMarked)
         {"box, fitting", box.Get(), zoltGeometryPolygon, true, VARIANT_TRUE, true, -1},
         {"box, no marker", box.Get(), zoltGeometryPolygon, false, VARIANT_FALSE, true, -1},
         {"box, no paths", box.Get(), zoltGeometryPolygon, true, VARIANT_FALSE, false, -1},
+        {"area, overflowing", area.Get(), zoltGeometryPolygon, true, VARIANT_FALSE, true, 0},
         {"line, overflowing", line.Get(), zoltGeometryPolyline, true, VARIANT_FALSE, true, -1},
     };
     for (const Case& c : cases) {
