@@ -636,3 +636,76 @@ TEST_F(TextPainterIntersectTest, ATypeZeroAnswersFromTheCallersFlagAndTheFlagIsR
         E_POINTER);
     EXPECT_THAT(canvas->Calls(), IsEmpty());
 }
+
+TEST_F(TextPainterIntersectTest, AGlyphAwayFromTheTestIsNotHeldByIt) {
+    // Two glyphs, (5, 12)-(24, 16) and (40, 12)-(44, 16): the estimate spans
+    // both, so a test holding only the first reaches the glyphs, and the
+    // second, whose box misses the test, makes the answer FALSE.
+    canvas->SetTextPaths({Rectangle(5, 12, 24, 16), Rectangle(40, 12, 44, 16)});
+    ComPtr<IZKRMultiPoint> at = Point(10, 20);
+    struct Case {
+        const char* name;
+        double x0, y0, x1, y1;
+        SHORT option;
+        HRESULT result;
+        SHORT flag;
+    } cases[] = {
+        {"holding the first only", 0, 0, 30, 30, 1, S_FALSE, 0},
+        {"holding both", 0, 0, 50, 30, 1, S_OK, -1},
+        {"meeting the first only", 0, 0, 30, 30, 0, S_OK, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ComPtr<IZKRPath> area = Rectangle(c.x0, c.y0, c.x1, c.y1);
+        test = ZKR::ConvertToFiguronWrapper(area.Get(), -1, 0.0);
+        ASSERT_TRUE(test);
+        SHORT flag = 7;
+        EXPECT_EQ(P()->IsIntersecting(test.Get(), 0.0, canvas.Get(), at.Get(),
+                                      zoltGeometryMultipoint, c.option, &flag),
+                  c.result);
+        EXPECT_EQ(flag, c.flag);
+    }
+}
+
+TEST_F(TextPainterIntersectTest, AlongALineTheShadowIsASecondPass) {
+    // Text along the line y = 12 whose glyphs are (5, 12)-(14, 16) and
+    // (20, 12)-(24, 16); the shadow pass enumerates at the offsets (its test
+    // paths here stay where they are).
+    SetShadow(10, 0);
+    canvas->SetTextPaths({Rectangle(5, 12, 14, 16), Rectangle(20, 12, 24, 16)});
+    ComPtr<IZKRPath> baseline = Segment(0, 12, 100, 12);
+    struct Case {
+        const char* name;
+        double x0, x1;
+        HRESULT result;
+        SHORT flag;
+        std::vector<std::string> enumerations;
+    } cases[] = {
+        // In the gap: neither pass meets a glyph.
+        {"between the glyphs",
+         16,
+         18,
+         S_FALSE,
+         0,
+         {"GetTextPathEnum(0, 0, 3)", "GetTextPathEnum(10, 0, 3)"}},
+        // On a glyph: the first pass decides.
+        {"on a glyph", 21, 22, S_OK, -1, {"GetTextPathEnum(0, 0, 3)"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ComPtr<IZKRPath> area = Rectangle(c.x0, 13, c.x1, 15);
+        test = ZKR::ConvertToFiguronWrapper(area.Get(), -1, 0.0);
+        ASSERT_TRUE(test);
+        SHORT flag = 7;
+        canvas->ClearCalls();
+        EXPECT_EQ(P()->IsIntersecting(test.Get(), 0.0, canvas.Get(), baseline.Get(),
+                                      zoltGeometryPolyline, 0, &flag),
+                  c.result);
+        EXPECT_EQ(flag, c.flag);
+        std::vector<std::string> passes;
+        for (const std::string& line : canvas->CallsOf({"GetTextPathEnum"}))
+            if (line.find(", 3)") != std::string::npos)
+                passes.push_back(line);
+        EXPECT_EQ(passes, c.enumerations);
+    }
+}
