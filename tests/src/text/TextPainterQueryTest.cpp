@@ -244,6 +244,37 @@ TEST_F(TextPainterQueryTest, DefaultBoundsAskForBoundsTypeZero) {
     EXPECT_NE(asked[0].find(", 0)"), std::string::npos) << asked[0];
 }
 
+TEST_F(TextPainterQueryTest, APointIsMeasuredByItsGlyphsAlone) {
+    // A geometry of type point is estimated from the glyph pass (options 0)
+    // only; any other type from the cells (options 2) and the glyphs. The
+    // outline then enumerates its glyphs with options 2.
+    ComPtr<IZKRMultiPoint> at = Point(10, 20);
+    ComPtr<IZKRMultiPath> outline;
+    engine->CreateMultiPath(outline.Put());
+    struct Case {
+        zoltGeometryType type;
+        std::vector<std::string> bounds;
+        std::vector<std::string> outline;
+    } cases[] = {
+        {zoltGeometryPoint,
+         {"GetTextPathEnum(0, 0, 0)"},
+         {"GetTextPathEnum(0, 0, 0)", "GetTextPathEnum(0, 0, 2)"}},
+        {zoltGeometryMultipoint,
+         {"GetTextPathEnum(0, 0, 2)", "GetTextPathEnum(0, 0, 0)"},
+         {"GetTextPathEnum(0, 0, 2)", "GetTextPathEnum(0, 0, 0)", "GetTextPathEnum(0, 0, 2)"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.type));
+        Trelmar::DRect b;
+        canvas->ClearCalls();
+        ASSERT_EQ(P()->QueryBounds(canvas.Get(), at.Get(), c.type, zoltZKRBoundsType{0}, &b), S_OK);
+        EXPECT_EQ(canvas->CallsOf({"GetTextPathEnum"}), c.bounds);
+        canvas->ClearCalls();
+        ASSERT_EQ(P()->QueryOutline(outline.Get(), canvas.Get(), at.Get(), c.type, nullptr), S_OK);
+        EXPECT_EQ(canvas->CallsOf({"GetTextPathEnum"}), c.outline);
+    }
+}
+
 TEST_F(TextPainterQueryTest, EveryFailingCanvasCallLeavesTheCanvasTidy) {
     ComPtr<ZKR::ReferenceBackground> background = ZKR::ReferenceBackground::Create();
     P()->putref_Background(background.Get());
