@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -738,5 +739,64 @@ TEST_F(TextPainterIntersectTest, AlongALineTheShadowIsASecondPass) {
             if (line.find(", 3)") != std::string::npos)
                 passes.push_back(line);
         EXPECT_EQ(passes, c.enumerations);
+    }
+}
+
+TEST_F(TextPainterIntersectTest, EveryFailingCanvasCallOfTheOtherQueriesLeavesTheCanvasTidy) {
+    // A background laid around the text in a text scope, text along a line
+    // with a shadow (two glyph passes), and turned area text.
+    ComPtr<ZKR::ReferenceBackground> background = ZKR::ReferenceBackground::Create();
+    P()->putref_Background(background.Get());
+    canvas->SetUseTextScope(VARIANT_TRUE);
+    SetShadow(10, 0);
+    canvas->SetTextPaths({Rectangle(5, 12, 14, 16), Rectangle(20, 12, 24, 16)});
+    ComPtr<IZKRPath> baseline = Segment(0, 12, 100, 12);
+    ComPtr<IZKRPath> area = Rectangle(-50, -25, 50, 25);
+    ComPtr<IZKRPath> probe = Rectangle(16, 13, 18, 15);
+    test = ZKR::ConvertToFiguronWrapper(probe.Get(), -1, 0.0);
+    ASSERT_TRUE(test);
+    const std::function<HRESULT()> queries[] = {
+        [&] {
+            Trelmar::DPoint p{17, 14};
+            SHORT hit = 0;
+            return P()->HitTest(&p, 0.0, canvas.Get(), baseline.Get(), zoltGeometryPolyline, &hit);
+        },
+        [&] {
+            SHORT flag = 0;
+            return P()->IsIntersecting(test.Get(), 0.0, canvas.Get(), baseline.Get(),
+                                       zoltGeometryPolyline, 0, &flag);
+        },
+        [&] {
+            P()->put_Rotation(M_PI / 2);
+            SHORT complete = 0;
+            ComPtr<IZKRTextPathEnum> paths;
+            const HRESULT hr = Paths(area.Get(), zoltGeometryPolygon, complete, paths);
+            P()->put_Rotation(0.0);
+            return hr;
+        },
+    };
+    for (size_t q = 0; q < std::size(queries); ++q) {
+        SCOPED_TRACE(q);
+        canvas->ClearCalls();
+        ASSERT_TRUE(SUCCEEDED(queries[q]()));
+        std::vector<std::string> names;
+        for (const std::string& line : canvas->Calls()) {
+            const std::string name = line.substr(0, line.find('('));
+            // A close that fails has no effect: what it closes stays open.
+            const bool close =
+                name == "EndTextScope" || name == "ClearCurrentText" || name == "PopGraphicState";
+            if (!close && name.find('.') == std::string::npos &&
+                std::find(names.begin(), names.end(), name) == names.end())
+                names.push_back(name);
+        }
+        ASSERT_GT(names.size(), 3u) << testing::PrintToString(canvas->Calls());
+        for (const std::string& name : names) {
+            SCOPED_TRACE(name);
+            canvas->FailCall(name, 1, E_FAIL);
+            queries[q]();
+            EXPECT_THAT(canvas->BracketProblems(), IsEmpty());
+            EXPECT_FALSE(canvas->HasCurrentText());
+            canvas->ClearCalls();
+        }
     }
 }
