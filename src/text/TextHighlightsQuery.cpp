@@ -1,6 +1,7 @@
 // The highlights' answers to the painter's hit test and outline.
 #include "qoncore/Assert.h"
 #include "qoncore/Stream.h"
+#include "text/NewEngineObject.h"
 #include "text/TextHighlights.h"
 
 namespace ZKR {
@@ -32,13 +33,12 @@ HRESULT TextHighlights::QueryOutline(IZKRMultiPath* outline, IZKRCanvas* canvas)
     }
     Trelmar::Transformation2D identity;
     for (size_t i = 0; i < Count(); ++i) {
-        // Each symbol outlines into a multipath of its own; a pair whose
-        // multipath cannot be made adds nothing.
+        // Each symbol outlines into a multipath of its own; one that cannot
+        // be made ends the outline rather than leave a highlight out of it.
         ComPtr<IZKRMultiPath> own;
-        if (FAILED(QonCreateInstance(CLSID_ZKRMultiPath, nullptr, 0x17, iid_of<IZKRMultiPath>(),
-                                     own.PutVoid())) ||
-            !own)
-            continue;
+        const HRESULT hr = NewEngineObject(CLSID_ZKRMultiPath, own);
+        if (FAILED(hr))
+            return hr;
         Symbol(i)->QueryOutline(own.Get(), canvas, Shape(i), &identity);
         outline->AppendMultiPath(own.Get());
     }

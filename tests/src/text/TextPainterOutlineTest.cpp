@@ -24,6 +24,7 @@
 #include "ostrivel/ClassIds.h"
 #include "ostrivel/IZKRPaintingOp.h"
 #include "ostrivel/IZKRSimpleStrokeOp.h"
+#include "support/ScopedClassOverride.h"
 #include "symbols/ConvertToFiguronWrapper.h"
 #include "symbols/SolidFillSymbols.h"
 #include "text/TextQueryScope.h"
@@ -518,6 +519,35 @@ TEST_F(TextPainterOutlineQueryTest, HighlightsWithoutBackgroundAreMergedLast) {
     Trelmar::Transformation2D after;
     canvas->get_MapTransformation(&after);
     EXPECT_EQ(after, map);
+}
+
+TEST_F(TextPainterOutlineQueryTest, AMultiPathThatCannotBeMadeEndsTheHighlightOutline) {
+    // The query's multipaths (the highlights' outline, the highlight
+    // set-up's, each highlight's own) come by class identifier; whichever
+    // of them cannot be made, the outline fails with it and holds nothing.
+    ComPtr<IZKRPaintSymbol> fill;
+    ASSERT_EQ(ZKR::CreateSolidFillSymbol8(255, 255, 0, 255, fill.Put()), S_OK);
+    Text(u"ab", {{0, fill.Get()}, {1, nullptr}});
+    TwoGlyphs();
+    int made = 0;
+    int failing = 0;
+    zolt::test::ScopedClassOverride multipaths(CLSID_ZKRMultiPath, [&](REFIID iid, void** ppv) {
+        if (++made == failing)
+            return E_OUTOFMEMORY;
+        ComPtr<IZKRMultiPath> multipath;
+        const HRESULT hr = engine->CreateMultiPath(multipath.Put());
+        return FAILED(hr) ? hr : multipath->QueryInterface(iid, ppv);
+    });
+    ASSERT_EQ(OutlineAt(10, 20), S_OK);
+    const int total = made;
+    ASSERT_GE(total, 2);
+    for (failing = 1; failing <= total; ++failing) {
+        SCOPED_TRACE(failing);
+        made = 0;
+        engine->CreateMultiPath(outline.Put());
+        EXPECT_EQ(OutlineAt(10, 20), E_OUTOFMEMORY);
+        EXPECT_TRUE(Paths().empty());
+    }
 }
 
 TEST_F(TextPainterOutlineQueryTest, TurnedPointTextHandsItsBoxAndTurnedBackHighlights) {

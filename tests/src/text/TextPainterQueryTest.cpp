@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -244,6 +245,37 @@ TEST_F(TextPainterQueryTest, DefaultBoundsAskForBoundsTypeZero) {
     EXPECT_NE(asked[0].find(", 0)"), std::string::npos) << asked[0];
 }
 
+TEST_F(TextPainterQueryTest, APointIsMeasuredByItsGlyphsAlone) {
+    // A geometry of type point is estimated from the glyph pass (options 0)
+    // only; any other type from the cells (options 2) and the glyphs. The
+    // outline then enumerates its glyphs with options 2.
+    ComPtr<IZKRMultiPoint> at = Point(10, 20);
+    ComPtr<IZKRMultiPath> outline;
+    engine->CreateMultiPath(outline.Put());
+    struct Case {
+        zoltGeometryType type;
+        std::vector<std::string> bounds;
+        std::vector<std::string> outline;
+    } cases[] = {
+        {zoltGeometryPoint,
+         {"GetTextPathEnum(0, 0, 0)"},
+         {"GetTextPathEnum(0, 0, 0)", "GetTextPathEnum(0, 0, 2)"}},
+        {zoltGeometryMultipoint,
+         {"GetTextPathEnum(0, 0, 2)", "GetTextPathEnum(0, 0, 0)"},
+         {"GetTextPathEnum(0, 0, 2)", "GetTextPathEnum(0, 0, 0)", "GetTextPathEnum(0, 0, 2)"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.type));
+        Trelmar::DRect b;
+        canvas->ClearCalls();
+        ASSERT_EQ(P()->QueryBounds(canvas.Get(), at.Get(), c.type, zoltZKRBoundsType{0}, &b), S_OK);
+        EXPECT_EQ(canvas->CallsOf({"GetTextPathEnum"}), c.bounds);
+        canvas->ClearCalls();
+        ASSERT_EQ(P()->QueryOutline(outline.Get(), canvas.Get(), at.Get(), c.type, nullptr), S_OK);
+        EXPECT_EQ(canvas->CallsOf({"GetTextPathEnum"}), c.outline);
+    }
+}
+
 TEST_F(TextPainterQueryTest, EveryFailingCanvasCallLeavesTheCanvasTidy) {
     ComPtr<ZKR::ReferenceBackground> background = ZKR::ReferenceBackground::Create();
     P()->putref_Background(background.Get());
@@ -323,10 +355,39 @@ TEST_F(TextPainterQueryTest, TurnedAreaTextPathsAreTurnedExactlyAboutTheAreasCen
     EXPECT_EQ(p[0].y, 25.0);
 }
 
+TEST_F(TextPainterQueryTest, TurnedAreaTextTurnsAboutTheCentreMovedByTheOffsets) {
+    // The offsets move the area's bounds (-50, -25)-(50, 25) to (-46, -23)-
+    // (54, 27): the quarter turn is about (4, 2), so (60, 0) goes to
+    // (4 + 2, 2 + 56) and (70, 10) to (4 - 8, 2 + 66).
+    ComPtr<IZKRPath> area = Rectangle(-50, -25, 50, 25);
+    ComPtr<IZKRPath> glyph = Segment(60, 0, 70, 10);
+    canvas->SetTextPaths({glyph});
+    P()->put_Rotation(M_PI / 2);
+    P()->put_OffsetX(4.0);
+    P()->put_OffsetY(2.0);
+    SHORT complete = 0;
+    ComPtr<IZKRTextPathEnum> paths;
+    ASSERT_EQ(Paths(area.Get(), zoltGeometryPolygon, complete, paths), S_OK);
+    Trelmar::DPoint p[2];
+    ASSERT_EQ(glyph->QueryPoints(p, nullptr, 2), S_OK);
+    EXPECT_EQ(p[0].x, 6.0);
+    EXPECT_EQ(p[0].y, 58.0);
+    EXPECT_EQ(p[1].x, -4.0);
+    EXPECT_EQ(p[1].y, 68.0);
+}
+
 TEST_F(TextPainterQueryTest, TheTextIsIncompleteOnlyWhenAnOverflowWouldBeMarked) {
     ComPtr<IZKRPath> box = Rectangle(0, 0, 100, 50);
     ComPtr<IZKRPath> line = Segment(0, 0, 100, 0);
     ComPtr<IZKRPath> glyph = Segment(1, 1, 2, 2);
+    // No rectangle: area text.
+    ComPtr<IZKRPath> area;
+    engine->CreatePath(area.Put());
+    area->MoveToXY(0, 0);
+    area->LineToXY(100, 0);
+    area->LineToXY(90, 50);
+    area->LineToXY(0, 50);
+    area->LineToXY(0, 0);
     struct Case {
         const char* name;
         IZKRGeometry* geometry;
@@ -340,6 +401,7 @@ TEST_F(TextPainterQueryTest, TheTextIsIncompleteOnlyWhenAnOverflowWouldBeMarked)
         {"box, fitting", box.Get(), zoltGeometryPolygon, true, VARIANT_TRUE, true, -1},
         {"box, no marker", box.Get(), zoltGeometryPolygon, false, VARIANT_FALSE, true, -1},
         {"box, no paths", box.Get(), zoltGeometryPolygon, true, VARIANT_FALSE, false, -1},
+        {"area, overflowing", area.Get(), zoltGeometryPolygon, true, VARIANT_FALSE, true, 0},
         {"line, overflowing", line.Get(), zoltGeometryPolyline, true, VARIANT_FALSE, true, -1},
     };
     for (const Case& c : cases) {
@@ -605,4 +667,136 @@ TEST_F(TextPainterIntersectTest, ATypeZeroAnswersFromTheCallersFlagAndTheFlagIsR
         P()->IsIntersecting(nullptr, 0.0, canvas.Get(), at.Get(), zoltGeometryMultipoint, 0, &flag),
         E_POINTER);
     EXPECT_THAT(canvas->Calls(), IsEmpty());
+}
+
+TEST_F(TextPainterIntersectTest, AGlyphAwayFromTheTestIsNotHeldByIt) {
+    // Two glyphs, (5, 12)-(24, 16) and (40, 12)-(44, 16): the estimate spans
+    // both, so a test holding only the first reaches the glyphs, and the
+    // second, whose box misses the test, makes the answer FALSE.
+    canvas->SetTextPaths({Rectangle(5, 12, 24, 16), Rectangle(40, 12, 44, 16)});
+    ComPtr<IZKRMultiPoint> at = Point(10, 20);
+    struct Case {
+        const char* name;
+        double x0, y0, x1, y1;
+        SHORT option;
+        HRESULT result;
+        SHORT flag;
+    } cases[] = {
+        {"holding the first only", 0, 0, 30, 30, 1, S_FALSE, 0},
+        {"holding both", 0, 0, 50, 30, 1, S_OK, -1},
+        {"meeting the first only", 0, 0, 30, 30, 0, S_OK, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ComPtr<IZKRPath> area = Rectangle(c.x0, c.y0, c.x1, c.y1);
+        test = ZKR::ConvertToFiguronWrapper(area.Get(), -1, 0.0);
+        ASSERT_TRUE(test);
+        SHORT flag = 7;
+        EXPECT_EQ(P()->IsIntersecting(test.Get(), 0.0, canvas.Get(), at.Get(),
+                                      zoltGeometryMultipoint, c.option, &flag),
+                  c.result);
+        EXPECT_EQ(flag, c.flag);
+    }
+}
+
+TEST_F(TextPainterIntersectTest, AlongALineTheShadowIsASecondPass) {
+    // Text along the line y = 12 whose glyphs are (5, 12)-(14, 16) and
+    // (20, 12)-(24, 16); the shadow pass enumerates at the offsets (its test
+    // paths here stay where they are).
+    SetShadow(10, 0);
+    canvas->SetTextPaths({Rectangle(5, 12, 14, 16), Rectangle(20, 12, 24, 16)});
+    ComPtr<IZKRPath> baseline = Segment(0, 12, 100, 12);
+    struct Case {
+        const char* name;
+        double x0, x1;
+        HRESULT result;
+        SHORT flag;
+        std::vector<std::string> enumerations;
+    } cases[] = {
+        // In the gap: neither pass meets a glyph.
+        {"between the glyphs",
+         16,
+         18,
+         S_FALSE,
+         0,
+         {"GetTextPathEnum(0, 0, 3)", "GetTextPathEnum(10, 0, 3)"}},
+        // On a glyph: the first pass decides.
+        {"on a glyph", 21, 22, S_OK, -1, {"GetTextPathEnum(0, 0, 3)"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ComPtr<IZKRPath> area = Rectangle(c.x0, 13, c.x1, 15);
+        test = ZKR::ConvertToFiguronWrapper(area.Get(), -1, 0.0);
+        ASSERT_TRUE(test);
+        SHORT flag = 7;
+        canvas->ClearCalls();
+        EXPECT_EQ(P()->IsIntersecting(test.Get(), 0.0, canvas.Get(), baseline.Get(),
+                                      zoltGeometryPolyline, 0, &flag),
+                  c.result);
+        EXPECT_EQ(flag, c.flag);
+        std::vector<std::string> passes;
+        for (const std::string& line : canvas->CallsOf({"GetTextPathEnum"}))
+            if (line.find(", 3)") != std::string::npos)
+                passes.push_back(line);
+        EXPECT_EQ(passes, c.enumerations);
+    }
+}
+
+TEST_F(TextPainterIntersectTest, EveryFailingCanvasCallOfTheOtherQueriesLeavesTheCanvasTidy) {
+    // A background laid around the text in a text scope, text along a line
+    // with a shadow (two glyph passes), and turned area text.
+    ComPtr<ZKR::ReferenceBackground> background = ZKR::ReferenceBackground::Create();
+    P()->putref_Background(background.Get());
+    canvas->SetUseTextScope(VARIANT_TRUE);
+    SetShadow(10, 0);
+    canvas->SetTextPaths({Rectangle(5, 12, 14, 16), Rectangle(20, 12, 24, 16)});
+    ComPtr<IZKRPath> baseline = Segment(0, 12, 100, 12);
+    ComPtr<IZKRPath> area = Rectangle(-50, -25, 50, 25);
+    ComPtr<IZKRPath> probe = Rectangle(16, 13, 18, 15);
+    test = ZKR::ConvertToFiguronWrapper(probe.Get(), -1, 0.0);
+    ASSERT_TRUE(test);
+    const std::function<HRESULT()> queries[] = {
+        [&] {
+            Trelmar::DPoint p{17, 14};
+            SHORT hit = 0;
+            return P()->HitTest(&p, 0.0, canvas.Get(), baseline.Get(), zoltGeometryPolyline, &hit);
+        },
+        [&] {
+            SHORT flag = 0;
+            return P()->IsIntersecting(test.Get(), 0.0, canvas.Get(), baseline.Get(),
+                                       zoltGeometryPolyline, 0, &flag);
+        },
+        [&] {
+            P()->put_Rotation(M_PI / 2);
+            SHORT complete = 0;
+            ComPtr<IZKRTextPathEnum> paths;
+            const HRESULT hr = Paths(area.Get(), zoltGeometryPolygon, complete, paths);
+            P()->put_Rotation(0.0);
+            return hr;
+        },
+    };
+    for (size_t q = 0; q < std::size(queries); ++q) {
+        SCOPED_TRACE(q);
+        canvas->ClearCalls();
+        ASSERT_TRUE(SUCCEEDED(queries[q]()));
+        std::vector<std::string> names;
+        for (const std::string& line : canvas->Calls()) {
+            const std::string name = line.substr(0, line.find('('));
+            // A close that fails has no effect: what it closes stays open.
+            const bool close =
+                name == "EndTextScope" || name == "ClearCurrentText" || name == "PopGraphicState";
+            if (!close && name.find('.') == std::string::npos &&
+                std::find(names.begin(), names.end(), name) == names.end())
+                names.push_back(name);
+        }
+        ASSERT_GT(names.size(), 3u) << testing::PrintToString(canvas->Calls());
+        for (const std::string& name : names) {
+            SCOPED_TRACE(name);
+            canvas->FailCall(name, 1, E_FAIL);
+            queries[q]();
+            EXPECT_THAT(canvas->BracketProblems(), IsEmpty());
+            EXPECT_FALSE(canvas->HasCurrentText());
+            canvas->ClearCalls();
+        }
+    }
 }
