@@ -672,7 +672,7 @@ protected:
         test = nullptr;
         TextPainterOutlineTest::TearDown();
     }
-    HRESULT Intersect(const DRect& r, SHORT option, SHORT& flag) {
+    HRESULT Intersect(const DRect& r, SHORT option, SHORT& flag, double tolerance = 0.0) {
         ComPtr<IZKRPath> area;
         engine->CreatePath(area.Put());
         area->Query74(&r);
@@ -686,8 +686,8 @@ protected:
         engine->CreatePath(box.Put());
         const DRect frame(0, 0, 100, 50);
         box->Query74(&frame);
-        return P()->IsIntersecting(test.Get(), 0.0, canvas.Get(), box.Get(), zoltGeometryPolygon,
-                                   option, &flag);
+        return P()->IsIntersecting(test.Get(), tolerance, canvas.Get(), box.Get(),
+                                   zoltGeometryPolygon, option, &flag);
     }
     // The glyph passes of the tests (the estimate enumerates with 2 and 0).
     size_t GlyphPasses() {
@@ -737,6 +737,28 @@ TEST_F(TextPainterHighlightTestsTest, AHighlightMetDecidesWithoutTheGlyphs) {
         EXPECT_EQ(flag, c.flag);
         EXPECT_EQ(GlyphPasses(), c.glyphPasses);
     }
+}
+
+TEST_F(TextPainterHighlightTestsTest, HighlightsAreTestedWithoutTheQuerysTolerance) {
+    // A highlight outlined by a stroke 1 wide reaches x = 9.5 left of "a";
+    // the rectangle (8, 12)-(9, 14) lies 0.5 beyond it and outside the
+    // estimate. With the query's tolerance 2 the stroke would reach 7.5.
+    ComPtr<IZKRColor> yellow, black;
+    ASSERT_EQ(ZKR::CreateRGBColor8(255, 255, 0, 255, yellow.Put()), S_OK);
+    ASSERT_EQ(ZKR::CreateRGBColor8(0, 0, 0, 255, black.Put()), S_OK);
+    ComPtr<IZKRPaintSymbol> outlined;
+    ASSERT_EQ(ZKR::CreateSolidFillAndStrokeSymbol(yellow.Get(), black.Get(), 1.0, zoltZKRCapsButt,
+                                                  zoltZKRJoinsMiter, outlined.Put()),
+              S_OK);
+    Text(u"ab", {{0, outlined.Get()}, {1, nullptr}});
+    Glyphs();
+    SHORT flag = 7;
+    EXPECT_EQ(Intersect(DRect(8, 12, 9, 14), 0, flag, 2.0), S_FALSE);
+    EXPECT_EQ(flag, 0);
+    // Reaching into the stroke meets it, with no glyph looked at.
+    EXPECT_EQ(Intersect(DRect(8, 12, 9.7, 14), 0, flag, 2.0), S_OK);
+    EXPECT_EQ(flag, -1);
+    EXPECT_EQ(GlyphPasses(), 0u);
 }
 
 TEST_F(TextPainterHighlightTestsTest, ASingularCanvasTransformationPutsTheHighlightsOnTheOrigin) {
