@@ -84,6 +84,7 @@ HRESULT ZKRTiledPattern::SetupPicture(IZKRImage* image, IZKRColorMap* colorMap, 
     m_ipColorMap = colorMap;
     m_ipColorTint = tint;
     m_BrushDirty = true;
+    SetDirty();
 
     VARIANT_BOOL empty = VARIANT_TRUE;
     if (adapt == 0 || !m_ipImage || FAILED(m_ipImage->get_IsEmpty(&empty)) ||
@@ -131,10 +132,13 @@ HRESULT ZKRTiledPattern::get_ColorTint(IZKRColor** ppiColorTint) {
 // --- IZKRTiledPattern: the tile ---
 
 HRESULT ZKRTiledPattern::Resize(double height) {
+    const double width = m_Width;
     if (m_Height == 0.0)
         m_Width = m_Width > 0.0 ? height : -height;
     else
         m_Width *= std::fabs(height / m_Height);
+    if (m_Width != width)
+        SetDirty();
     return Store(&m_Height, height);
 }
 

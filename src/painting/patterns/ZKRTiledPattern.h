@@ -99,12 +99,15 @@ public:
 private:
     // Puts the tile transformation, the filter and the wrap modes on a brush.
     HRESULT ApplyBrushParameters(IZKRTextureBrush* brush, double angle) const;
-    // Stores a value; the brush is out of date when it changed.
+    // Stores a value; when it changed, the brush is out of date and the
+    // pattern has something to save (a fill reports its pattern's dirty
+    // state, so a host would otherwise skip saving the change).
     template <typename T>
     HRESULT Store(T* field, T value) {
         if (*field != value) {
             *field = value;
             m_BrushDirty = true;
+            SetDirty();
         }
         return S_OK;
     }

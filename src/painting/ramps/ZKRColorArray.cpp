@@ -22,6 +22,9 @@ void ZKRColorArray::Clear() {
 }
 
 HRESULT ZKRColorArray::RemoveAll() {
+    // Emptying changes what a save writes, as an append does.
+    if (!m_colors.empty())
+        SetDirty();
     Clear();
     return S_OK;
 }

@@ -104,6 +104,26 @@ TEST_F(ColorArrayTest, PersistsAndLoadsBeyondTheAppendLimit) {
     EXPECT_EQ(m_array->AppendColor(color.Get()), E_BOUNDS);
 }
 
+// Appending and emptying both change what a save writes: each leaves the
+// array dirty until a clearing save; emptying an empty array changes nothing.
+TEST_F(ColorArrayTest, AppendingAndEmptyingMarkTheArrayForSaving) {
+    const ComPtr<IPersistStream> persist = QueryAs<IPersistStream>(m_array.Get());
+    ComPtr<IStream> stream = NewStream();
+    ASSERT_EQ(persist->IsDirty(), S_FALSE);
+    ASSERT_EQ(m_array->RemoveAll(), S_OK);
+    EXPECT_EQ(persist->IsDirty(), S_FALSE);
+
+    ASSERT_EQ(m_array->AppendColor(RgbWords(1, 2, 3).Get()), S_OK);
+    EXPECT_EQ(persist->IsDirty(), S_OK);
+    ASSERT_EQ(persist->Save(stream.Get(), TRUE), S_OK);
+    ASSERT_EQ(persist->IsDirty(), S_FALSE);
+
+    ASSERT_EQ(m_array->RemoveAll(), S_OK);
+    EXPECT_EQ(persist->IsDirty(), S_OK);
+    ASSERT_EQ(persist->Save(stream.Get(), TRUE), S_OK);
+    EXPECT_EQ(persist->IsDirty(), S_FALSE);
+}
+
 TEST_F(ColorArrayTest, FaultyStreamsAreRefused) {
     struct Case {
         const char* what;

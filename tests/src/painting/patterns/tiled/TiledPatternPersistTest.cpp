@@ -1,6 +1,7 @@
 // The tiled pattern's stream block: a round trip with its three objects, the
 // exact bytes, older and newer versions and short reads.
 #include <cstring>
+#include <functional>
 
 #include "TiledTestSupport.h"
 #include "engine/Results.h"
@@ -163,6 +164,62 @@ TEST_F(TiledPersistTest, ANewerVersionAndShortReadsAreRefused) {
             StreamOn(std::vector<uint8_t>(whole.begin(), whole.begin() + cut));
         const ComPtr<IZKRTiledPattern> target = NewTiled();
         EXPECT_EQ(QueryAs<IPersistStream>(target.Get())->Load(shortStream.Get()), E_FAIL) << cut;
+    }
+}
+
+// A change a setter makes must leave the pattern with something to save, and
+// a clearing save must take it away again; storing the value already held
+// changes nothing.
+TEST_F(TiledPersistTest, EveryChangeMarksThePatternForSavingUntilAClearingSave) {
+    struct Case {
+        const char* name;
+        std::function<void(IZKRTiledPattern*)> change;
+        std::function<void(IZKRTiledPattern*)> keep;
+    };
+    const std::vector<Case> cases = {
+        {"height", [](IZKRTiledPattern* t) { t->put_Height(4.0); },
+         [](IZKRTiledPattern* t) { t->put_Height(10.0); }},
+        {"width", [](IZKRTiledPattern* t) { t->put_Width(4.0); },
+         [](IZKRTiledPattern* t) { t->put_Width(10.0); }},
+        {"rotation", [](IZKRTiledPattern* t) { t->put_Rotation(0.5); },
+         [](IZKRTiledPattern* t) { t->put_Rotation(0.0); }},
+        {"shear x", [](IZKRTiledPattern* t) { t->put_ShearX(0.5); },
+         [](IZKRTiledPattern* t) { t->put_ShearX(0.0); }},
+        {"shear y", [](IZKRTiledPattern* t) { t->put_ShearY(0.5); },
+         [](IZKRTiledPattern* t) { t->put_ShearY(0.0); }},
+        {"offset x", [](IZKRTiledPattern* t) { t->put_OffsetX(1.0); },
+         [](IZKRTiledPattern* t) { t->put_OffsetX(0.0); }},
+        {"offset y", [](IZKRTiledPattern* t) { t->put_OffsetY(1.0); },
+         [](IZKRTiledPattern* t) { t->put_OffsetY(0.0); }},
+        {"filter", [](IZKRTiledPattern* t) { t->put_TextureFilter(zoltZKRTextureFilter(1)); },
+         [](IZKRTiledPattern* t) { t->put_TextureFilter(zoltZKRTextureFilter(2)); }},
+        {"wrap x", [](IZKRTiledPattern* t) { t->put_WrapModeX(zoltZKRWrapMode(1)); },
+         [](IZKRTiledPattern* t) { t->put_WrapModeX(zoltZKRWrapMode(0)); }},
+        {"wrap y", [](IZKRTiledPattern* t) { t->put_WrapModeY(zoltZKRWrapMode(1)); },
+         [](IZKRTiledPattern* t) { t->put_WrapModeY(zoltZKRWrapMode(0)); }},
+        // 10 x 10 resized to 5: the width follows to 5.
+        {"resize", [](IZKRTiledPattern* t) { t->Resize(5.0); },
+         [](IZKRTiledPattern* t) { t->Resize(10.0); }},
+        {"picture", [](IZKRTiledPattern* t) { t->SetupPicture(nullptr, nullptr, nullptr, 0); },
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        const ComPtr<IZKRTiledPattern> pattern = NewTiled();
+        const ComPtr<IPersistStream> persist = QueryAs<IPersistStream>(pattern.Get());
+        ASSERT_EQ(persist->IsDirty(), S_FALSE) << c.name;
+        if (c.keep) {
+            c.keep(pattern.Get());
+            EXPECT_EQ(persist->IsDirty(), S_FALSE) << c.name << ": the value held";
+        }
+        c.change(pattern.Get());
+        EXPECT_EQ(persist->IsDirty(), S_OK) << c.name;
+
+        ComPtr<IStream> stream;
+        ASSERT_EQ(ZKR::CreateMemoryStream(stream.Put()), S_OK);
+        ASSERT_EQ(persist->Save(stream.Get(), FALSE), S_OK);
+        EXPECT_EQ(persist->IsDirty(), S_OK) << c.name << ": a save that keeps the flag";
+        ASSERT_EQ(persist->Save(stream.Get(), TRUE), S_OK);
+        EXPECT_EQ(persist->IsDirty(), S_FALSE) << c.name << ": a clearing save";
     }
 }
 
