@@ -468,6 +468,141 @@ TEST_F(TextMarkerStreamTest, AShortEnumerationFieldFailsTheLoad) {
     EXPECT_EQ(LoadInto(block, loaded.Get()), E_FAIL);
 }
 
+// The whole block, built field by field: every field off its default and
+// distinct from its neighbours, so that a swapped or mis-sized field shows.
+std::vector<uint8_t> HandBuiltBlock() {
+    return Bytes()
+        .Put(int16_t(2))
+        // symbol base: version 2, enabled, no effect
+        .Put(int16_t(2))
+        .Put(uint8_t(0))
+        .NullObject()
+        // transformation base: version 3, offsets, shears, rotation, flag
+        .Put(int16_t(3))
+        .Put(1.5)
+        .Put(-2.0)
+        .Put(0.25)
+        .Put(0.5)
+        .Put(0.75)
+        .Put(uint8_t(0))
+        // background: version 1, no marker, scale type, reference size
+        .Put(int16_t(1))
+        .NullObject()
+        .Put(uint32_t(3))
+        .Put(40.5)
+        .Put(12.25)
+        // width, height, anchor, anchor units, size options, anchor options
+        .Put(60.0)
+        .Put(18.5)
+        .Put(0.125)
+        .Put(-0.375)
+        .Put(uint32_t(1))
+        .Put(uint32_t(0))
+        .Put(uint32_t(1))
+        // text properties: version 2, no text, no shadow colour, offsets,
+        // three switches, halo size, no halo colour
+        .Put(int16_t(2))
+        .NullObject()
+        .NullObject()
+        .Put(3.0)
+        .Put(4.0)
+        .Put(uint8_t(1))
+        .Put(uint8_t(0))
+        .Put(uint8_t(1))
+        .Put(2.5)
+        .NullObject()
+        // SaveCanvasState
+        .Put(uint8_t(1))
+        .Get();
+}
+
+TEST_F(TextMarkerStreamTest, TheBlockHoldsEveryFieldInItsPlace) {
+    // Saved: a marker set up with the values of the hand-built block.
+    ComPtr<OpenTextMarker> saved = OpenTextMarker::Create();
+    IZKRMarkerTransformation* t = saved->Transformation();
+    ASSERT_EQ(saved->put_SizeOptions(zoltZKRTextMarkerSizeStored), S_OK);
+    t->put_Width(40.5);
+    t->put_Height(12.25);
+    saved->Background()->putref_BackgroundMarker(nullptr);  // takes the reference size
+    saved->Background()->put_ScaleType(zoltZKRMarkerBackgroundScaleFrameStretch);
+    t->put_Width(60.0);
+    t->put_Height(18.5);
+    t->put_OffsetX(1.5);
+    t->put_OffsetY(-2.0);
+    t->put_ShearX(0.25);
+    t->put_ShearY(0.5);
+    t->put_Rotation(0.75);
+    t->put_TransformationFlag(0);
+    saved->put_AnchorPointOptions(zoltZKRTextMarkerAnchorStored);
+    Trelmar::DPoint anchor{0.125, -0.375};
+    ASSERT_EQ(t->SetAnchorPoint(&anchor, zoltZKRUnitsAbsolute), S_OK);
+    saved->Props()->put_GlyphShadowOffsetX(3.0);
+    saved->Props()->put_GlyphShadowOffsetY(4.0);
+    saved->Props()->put_DrawGlyphsAsGeometry(VARIANT_TRUE);
+    saved->Props()->put_ExtrapolateCurveBaselines(5);
+    saved->Props()->put_HaloSize(2.5);
+    saved->put_SaveCanvasState(VARIANT_TRUE);
+    saved->Itf()->put_Enabled(0);
+    ComPtr<IStream> stream;
+    ASSERT_EQ(ZKR::CreateMemoryStream(stream.Put()), S_OK);
+    ASSERT_EQ(saved->Save(stream.Get(), FALSE), S_OK);
+    EXPECT_EQ(StreamBytes(stream.Get()), HandBuiltBlock());
+
+    // Loaded: every field comes back from its own place.
+    ComPtr<OpenTextMarker> loaded = OpenTextMarker::Create();
+    ASSERT_EQ(LoadInto(HandBuiltBlock(), loaded.Get()), S_OK);
+    SHORT enabled = -1;
+    loaded->Itf()->get_Enabled(&enabled);
+    EXPECT_EQ(enabled, 0);
+    IZKRMarkerTransformation* l = loaded->Transformation();
+    double v = 0.0;
+    l->get_OffsetX(&v);
+    EXPECT_EQ(v, 1.5);
+    l->get_OffsetY(&v);
+    EXPECT_EQ(v, -2.0);
+    l->get_ShearX(&v);
+    EXPECT_EQ(v, 0.25);
+    l->get_ShearY(&v);
+    EXPECT_EQ(v, 0.5);
+    l->get_Rotation(&v);
+    EXPECT_EQ(v, 0.75);
+    SHORT flag = -1;
+    l->get_TransformationFlag(&flag);
+    EXPECT_EQ(flag, 0);
+    zoltZKRMarkerBackgroundScale scale = zoltZKRMarkerBackgroundScaleNone;
+    loaded->Background()->get_ScaleType(&scale);
+    EXPECT_EQ(scale, zoltZKRMarkerBackgroundScaleFrameStretch);
+    EXPECT_EQ(loaded->ReferenceWidth(), 40.5);
+    EXPECT_EQ(loaded->ReferenceHeight(), 12.25);
+    zoltZKRTextMarkerSizeOptions size = zoltZKRTextMarkerSizeFromText;
+    loaded->get_SizeOptions(&size);
+    EXPECT_EQ(size, zoltZKRTextMarkerSizeStored);
+    l->get_Width(&v);
+    EXPECT_EQ(v, 60.0);
+    l->get_Height(&v);
+    EXPECT_EQ(v, 18.5);
+    zoltZKRTextMarkerAnchorPointOptions anchorOptions = zoltZKRTextMarkerAnchorFromAlignment;
+    loaded->get_AnchorPointOptions(&anchorOptions);
+    EXPECT_EQ(anchorOptions, zoltZKRTextMarkerAnchorStored);
+    Trelmar::DPoint point{};
+    zoltZKRUnits units = zoltZKRUnitsRelative;
+    ASSERT_EQ(l->GetAnchorPoint(&point, &units), S_OK);
+    EXPECT_EQ(point.x, 0.125);
+    EXPECT_EQ(point.y, -0.375);
+    EXPECT_EQ(units, zoltZKRUnitsAbsolute);
+    loaded->Props()->get_GlyphShadowOffsetX(&v);
+    EXPECT_EQ(v, 3.0);
+    loaded->Props()->get_GlyphShadowOffsetY(&v);
+    EXPECT_EQ(v, 4.0);
+    VARIANT_BOOL yes = 0;
+    EXPECT_EQ(loaded->Props()->get_DrawGlyphsAsGeometry(&yes), S_OK);
+    EXPECT_EQ(loaded->Props()->get_Wrap(&yes), S_FALSE);
+    EXPECT_EQ(loaded->Props()->get_ExtrapolateCurveBaselines(&yes), S_OK);
+    loaded->Props()->get_HaloSize(&v);
+    EXPECT_EQ(v, 2.5);
+    EXPECT_EQ(loaded->get_SaveCanvasState(nullptr), S_OK);
+}
+
 TEST_F(TextMarkerTest, RecordThirtyOneMakesATextMarker) {
     ComPtr<IZKRTextMarkerSymbol> made;
     ASSERT_EQ(CreateInstanceAs(CLSID_ZKRTextMarkerSymbol, made.Put()), S_OK);

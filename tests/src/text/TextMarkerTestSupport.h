@@ -37,6 +37,8 @@ public:
     IZKRTextProperties* Props() { return this; }
     IZKRMarkerTransformation* Transformation() { return this; }
     IZKRMarkerBackground* Background() { return this; }
+    double ReferenceWidth() const { return m_dReferenceWidth; }
+    double ReferenceHeight() const { return m_dReferenceHeight; }
 };
 
 inline ZKR::ReferenceFormattedText* Reference(IZKRFormattedText* text) {

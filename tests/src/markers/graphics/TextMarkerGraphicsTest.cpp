@@ -152,6 +152,45 @@ TEST_F(TextMarkerGraphicsTest, LaterVersionIsRefusedAndChangesNothing) {
     EXPECT_EQ(held.Get(), static_cast<IZKRTextPainter*>(painter.Get()));
 }
 
+TEST_F(TextMarkerGraphicsTest, TheBlockIsVersionPainterGeometryAndType) {
+    // Built by hand: i16 version 1, the painter (none), the geometry object
+    // (the engine's own block of the geometry the element holds), i32
+    // geometry type 3.
+    const ComPtr<IZKRPath> path = MakePath({{0, 0}, {4, 0}});
+    ASSERT_EQ(Element()->SetGeometry(path.Get(), zoltGeometryPolyline), S_OK);
+    ComPtr<IZKRGeometry> held;
+    Element()->get_Geometry(held.Put());
+    const ComPtr<IStream> object = StreamOn({});
+    ASSERT_EQ(Qon::SaveObject(object.Get(), held.Get()), S_OK);
+    std::vector<uint8_t> block;
+    AppendRaw<int16_t>(block, 1);
+    AppendRaw(block, GUID_NULL);
+    const std::vector<uint8_t> geometry = BytesOf(object.Get());
+    block.insert(block.end(), geometry.begin(), geometry.end());
+    AppendRaw<int32_t>(block, 3);
+
+    const ComPtr<IStream> saved = StreamOn({});
+    ASSERT_EQ(element->Save(saved.Get(), FALSE), S_OK);
+    EXPECT_EQ(BytesOf(saved.Get()), block);
+
+    const ComPtr<ZKR::ZKRTextMarkerGraphics> loaded =
+        ComPtr<ZKR::ZKRTextMarkerGraphics>::Attach(new ZKR::ZKRTextMarkerGraphics());
+    loaded->putref_Content(static_cast<IZKRTextPainter*>(painter.Get()));
+    ASSERT_EQ(loaded->Load(StreamOn(block).Get()), S_OK);
+    ComPtr<IZKRTextPainter> loadedPainter;
+    loaded->get_TextPainter(loadedPainter.Put());
+    EXPECT_EQ(loadedPainter.Get(), nullptr);
+    ComPtr<IZKRGeometry> loadedPath;
+    loaded->get_Geometry(loadedPath.Put());
+    ASSERT_NE(loadedPath.Get(), nullptr);
+    Trelmar::DRect box;
+    loadedPath->QueryBounds(&box);
+    EXPECT_EQ(box, Trelmar::DRect(0, 0, 4, 0));
+    const ComPtr<IStream> again = StreamOn({});
+    ASSERT_EQ(loaded->Save(again.Get(), FALSE), S_OK);
+    EXPECT_EQ(BytesOf(again.Get()), block) << "the type came back as 3";
+}
+
 TEST_F(TextMarkerGraphicsTest, SetupCanvasNeverCallsTheCanvas) {
     Element()->putref_Content(static_cast<IZKRTextPainter*>(painter.Get()));
     const size_t before = canvas->Calls().size();
