@@ -20,10 +20,11 @@
 // refused there.
 //
 // Stream block (version 5): i16 version; symbol base block; marker
-// transformation block; layers (i16 1, op-collection block); u32 marker
-// options; f64 halo size and halo colour (object) from version 2;
-// background (object) from version 3; clipping layers (as the layers) and
-// u32 clipping type from version 4; u8 SaveCanvasState from version 5.
+// transformation block; layers (the op-collection block: i16 1, i16 1, u32
+// count, the objects); u32 marker options; f64 halo size and halo colour
+// (object) from version 2; background (object) from version 3; clipping
+// layers (as the layers) and u32 clipping type from version 4; u8
+// SaveCanvasState from version 5.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,7 @@
 // The multilayer marker's stream block (version 5):
 //   i16 version; symbol base block; marker transformation block; layers
-//   (i16 1, op-collection block); u32 marker options; f64 halo size and
+//   (op-collection block: i16 block version 1, i16 collection version 1,
+//   u32 count, the objects); u32 marker options; f64 halo size and
 //   halo colour (object, IZKRColor) from version 2; background (object,
 //   IZKRBackground) from version 3; clipping layers (as the layers) and u32
 //   clipping type from version 4; u8 SaveCanvasState from version 5.
@@ -21,23 +22,6 @@ constexpr int16_t c_HaloVersion = 2;
 constexpr int16_t c_BackgroundVersion = 3;
 constexpr int16_t c_ClippingVersion = 4;
 constexpr int16_t c_SaveCanvasStateVersion = 5;
-// The version word in front of each layer list.
-constexpr int16_t c_ListVersion = 1;
-
-HRESULT SaveList(IStream* stream, ZKRMarkerSymbolCollection& list, BOOL clearDirty) {
-    HRESULT hr = Qon::QonStreamWrite(stream, c_ListVersion);
-    if (SUCCEEDED(hr))
-        hr = list.SaveBlock(stream, clearDirty);
-    return hr;
-}
-
-HRESULT LoadList(IStream* stream, ZKRMarkerSymbolCollection& list) {
-    int16_t version = 0;
-    const HRESULT hr = ReadBlockVersion(stream, c_ListVersion, &version);
-    if (FAILED(hr))
-        return hr;
-    return list.LoadBlock(stream);
-}
 
 // A 32-bit field that must arrive whole.
 HRESULT ReadWord(IStream* stream, uint32_t* word) {
@@ -64,7 +48,7 @@ HRESULT ZKRMultilayerMarkerSymbol::Save(IStream* piStream, BOOL fClearDirty) {
         if (SUCCEEDED(hr))
             hr = SaveTransformation(piStream);
         if (SUCCEEDED(hr))
-            hr = SaveList(piStream, m_layers, fClearDirty);
+            hr = m_layers.SaveBlock(piStream, fClearDirty);
         if (SUCCEEDED(hr))
             hr = Qon::QonStreamWrite(piStream, static_cast<uint32_t>(m_markerOptions));
         if (SUCCEEDED(hr))
@@ -74,7 +58,7 @@ HRESULT ZKRMultilayerMarkerSymbol::Save(IStream* piStream, BOOL fClearDirty) {
         if (SUCCEEDED(hr))
             hr = Qon::SaveObject(piStream, m_ipBackground.Get(), fClearDirty);
         if (SUCCEEDED(hr))
-            hr = SaveList(piStream, m_clippingLayers, fClearDirty);
+            hr = m_clippingLayers.SaveBlock(piStream, fClearDirty);
         if (SUCCEEDED(hr))
             hr = Qon::QonStreamWrite(piStream, static_cast<uint32_t>(m_clippingType));
         if (SUCCEEDED(hr))
@@ -101,7 +85,7 @@ HRESULT ZKRMultilayerMarkerSymbol::Load(IStream* piStream) {
         if (SUCCEEDED(hr))
             hr = LoadTransformation(piStream);
         if (SUCCEEDED(hr))
-            hr = LoadList(piStream, m_layers);
+            hr = m_layers.LoadBlock(piStream);
         uint32_t word = 0;
         if (SUCCEEDED(hr))
             hr = ReadWord(piStream, &word);
@@ -124,7 +108,7 @@ HRESULT ZKRMultilayerMarkerSymbol::Load(IStream* piStream) {
                 return hr;
         }
         if (version >= c_ClippingVersion) {
-            hr = LoadList(piStream, m_clippingLayers);
+            hr = m_clippingLayers.LoadBlock(piStream);
             if (SUCCEEDED(hr))
                 hr = ReadWord(piStream, &word);
             if (FAILED(hr))

@@ -120,6 +120,50 @@ TEST_F(CharacterPersistTest, ARoundTripKeepsEveryFieldAndThePaintSymbolComesFrom
     EXPECT_EQ(StreamBytes(again.Get()), bytes);
 }
 
+// Version 3 field by field: the symbol base block, the marker transformation
+// block, the glyph text as an object (its class, then the text's own block,
+// whose layout is the engine's), then colour lock, options and
+// SaveCanvasState.
+TEST_F(CharacterPersistTest, TheBlockHasEveryFieldInOrder) {
+    std::vector<uint8_t> expected;
+    auto put = [&expected](const auto& value) {
+        const auto* bytes = reinterpret_cast<const uint8_t*>(&value);
+        expected.insert(expected.end(), bytes, bytes + sizeof value);
+    };
+    put(int16_t(3));
+    put(int16_t(2));  // symbol base: enabled, no effect
+    put(uint8_t(1));
+    put(GUID_NULL);
+    put(int16_t(3));  // marker transformation
+    put(int16_t(3));  // its base: offsets, shears, rotation, flag
+    for (double value : {4.0, 0.0, 0.0, 0.0, 0.0})
+        put(value);
+    put(uint8_t(1));
+    put(uint8_t(0));  // no frame
+    for (double value : {10.0, 10.0, 0.0, 0.0})
+        put(value);
+    put(uint32_t(0));  // anchor units
+    put(CLSID_ReferenceFormattedText);
+    ComPtr<IStream> text;
+    ASSERT_EQ(ZKR::CreateMemoryStream(text.Put()), S_OK);
+    ASSERT_EQ(QueryAs<IPersistStream>(impl->GlyphText())->Save(text.Get(), TRUE), S_OK);
+    const std::vector<uint8_t> textBlock = StreamBytes(text.Get());
+    expected.insert(expected.end(), textBlock.begin(), textBlock.end());
+    put(uint8_t(1));   // colour lock
+    put(uint32_t(2));  // marker options
+    put(uint8_t(1));   // SaveCanvasState
+    EXPECT_EQ(Saved(), expected);
+
+    ComPtr<IZKRCharacterMarkerSymbol> loaded;
+    ASSERT_EQ(LoadInto(expected, &loaded), S_OK);
+    double offset = 0;
+    QueryAs<IZKRMarkerTransformation>(loaded.Get())->get_OffsetX(&offset);
+    EXPECT_EQ(offset, 4.0);
+    zoltZKRMarkerOpts options{};
+    loaded->get_MarkerOptions(&options);
+    EXPECT_EQ(options, zoltZKRMarkerOpts(2));
+}
+
 TEST_F(CharacterPersistTest, OlderBlocksLoadWithoutTheLaterFieldsAndNewerOnesAreRefused) {
     const std::vector<uint8_t> bytes = Saved();
     struct Case {

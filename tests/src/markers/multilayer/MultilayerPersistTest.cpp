@@ -40,8 +40,8 @@ protected:
         b.Put<int16_t>(3).Put(2.5).Put(0.0).Put(0.0).Put(0.0).Put(0.0).Put<uint8_t>(1);
         b.Put<uint8_t>(0);  // no frame
         b.Put(10.0).Put(10.0).Put(0.0).Put(0.0).Put<uint32_t>(0);
-        // layers: one empty slot
-        b.Put<int16_t>(1).Put<int16_t>(1).Put<int16_t>(1).Put<uint32_t>(1).Zeros(16);
+        // layers: block version, collection version, one empty slot
+        b.Put<int16_t>(1).Put<int16_t>(1).Put<uint32_t>(1).Zeros(16);
         return b;
     }
     static std::vector<uint8_t> BackgroundObject() {
@@ -61,9 +61,8 @@ protected:
             b.data.insert(b.data.end(), object.begin(), object.end());
         }
         if (version >= 4) {
-            b.Put<int16_t>(1).Put<int16_t>(1).Put<int16_t>(1).Put<uint32_t>(
-                0);              // no clipping layer
-            b.Put<uint32_t>(1);  // outside
+            b.Put<int16_t>(1).Put<int16_t>(1).Put<uint32_t>(0);  // no clipping layer
+            b.Put<uint32_t>(1);                                  // outside
         }
         if (version >= 5)
             b.Put<uint8_t>(1);
@@ -148,11 +147,14 @@ TEST_F(MultilayerPersistTest, NewerBlocksAndNewerListsAreRefused) {
     std::vector<uint8_t> v6 = ExpectedBlock();
     v6[0] = 6;
     EXPECT_EQ(LoadInto(multi.Get(), v6), ZKR_E_STREAMVERSION);
-    // The version word in front of the layer list.
-    const size_t listStart = Head(5).data.size() - 16 - 4 - 2 - 2 - 2;
-    std::vector<uint8_t> newerList = ExpectedBlock();
-    newerList[listStart] = 2;
-    EXPECT_EQ(LoadInto(multi.Get(), newerList), ZKR_E_STREAMVERSION);
+    // The block version and the collection version of the layer list.
+    const size_t listStart = Head(5).data.size() - 16 - 4 - 2 - 2;
+    for (size_t at : {listStart, listStart + 2}) {
+        SCOPED_TRACE(at - listStart);
+        std::vector<uint8_t> newerList = ExpectedBlock();
+        newerList[at] = 2;
+        EXPECT_EQ(LoadInto(multi.Get(), newerList), ZKR_E_STREAMVERSION);
+    }
 }
 
 TEST_F(MultilayerPersistTest, EveryTruncationFailsTheLoad) {
@@ -181,9 +183,9 @@ TEST_F(MultilayerPersistTest, ResizeWithAStoredHeightOfZeroKeepsTheWidth) {
     b.Put<int16_t>(3).Put<int16_t>(3).Put(0.0).Put(0.0).Put(0.0).Put(0.0).Put(0.0).Put<uint8_t>(1);
     b.Put<uint8_t>(1).Put(0.0).Put(0.0).Put(4.0).Put(4.0);   // a frame
     b.Put(4.0).Put(0.0).Put(0.0).Put(0.0).Put<uint32_t>(0);  // width 4, height 0
-    b.Put<int16_t>(1).Put<int16_t>(1).Put<int16_t>(1).Put<uint32_t>(0);
+    b.Put<int16_t>(1).Put<int16_t>(1).Put<uint32_t>(0);
     b.Put<uint32_t>(0).Put(0.0).Zeros(16).Zeros(16);
-    b.Put<int16_t>(1).Put<int16_t>(1).Put<int16_t>(1).Put<uint32_t>(0).Put<uint32_t>(0);
+    b.Put<int16_t>(1).Put<int16_t>(1).Put<uint32_t>(0).Put<uint32_t>(0);
     b.Put<uint8_t>(0);
     ASSERT_EQ(LoadInto(multi.Get(), b.data), S_OK);
     EXPECT_EQ(HeightOf(Multi()), 0.0);
