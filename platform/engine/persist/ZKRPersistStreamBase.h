@@ -5,7 +5,9 @@
 #pragma once
 
 #include <atomic>
+#include <utility>
 
+#include "com/ComPtr.h"
 #include "com/Unknown.h"
 
 class ZKRPersistStreamBase : public IPersistStream {
@@ -25,6 +27,28 @@ protected:
     // Setters mark the object dirty; a ClearDirty-style operation passes false.
     void SetDirty(bool dirty = true) { m_bDirty.store(dirty); }
     bool Dirty() const { return m_bDirty.load(); }
+
+    // A setter's store: writes `value` and marks the object dirty when it
+    // differs from the value held; returns whether it did. Storing the value
+    // already held leaves the dirty state as it was (-0.0 over 0.0 is still
+    // written, as given).
+    template <typename Field, typename Value>
+    bool StoreAndMark(Field& field, Value&& value) {
+        const bool changed = !(field == value);
+        field = std::forward<Value>(value);
+        if (changed)
+            SetDirty();
+        return changed;
+    }
+    // The same for a reference: the object already held changes nothing.
+    template <typename T>
+    bool StoreAndMark(ComPtr<T>& field, T* value) {
+        if (field.Get() == value)
+            return false;
+        field = value;
+        SetDirty();
+        return true;
+    }
 
     // Ends a Save: a successful save with `clearDirty` clears the flag; a
     // failed one leaves it. Returns `hr` unchanged, so Save can end with

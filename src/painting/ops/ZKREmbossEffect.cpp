@@ -43,7 +43,11 @@ HRESULT ZKREmbossEffect::get_Radius(double* pValue) {
 
 HRESULT ZKREmbossEffect::put_Radius(double radius) {
     // The radius goes to the engine at each set-up: no cached texture depends on it.
-    return PutFillOpEffectRadius(radius, &m_radius);
+    double accepted = m_radius;
+    const HRESULT hr = PutFillOpEffectRadius(radius, &accepted);
+    if (SUCCEEDED(hr))
+        StoreAndMark(m_radius, accepted);
+    return hr;
 }
 
 HRESULT ZKREmbossEffect::QueryInflateCoefs(double* factor, double* pValue) {
@@ -160,7 +164,7 @@ HRESULT ZKREmbossEffect::SetupEffect(IZKRCanvas* piCanvas) {
 }
 
 HRESULT ZKREmbossEffect::Scale(double factor) {
-    m_radius *= factor;
+    StoreAndMark(m_radius, m_radius * factor);
     return S_OK;
 }
 
@@ -204,7 +208,7 @@ HRESULT ZKREmbossEffect::put_Intensity(double value) {
     if (value < 0.0 || value > 1.0)
         return E_INVALIDARG;
     m_changed = true;
-    m_intensity = value;
+    StoreAndMark(m_intensity, value);
     return S_OK;
 }
 
@@ -216,7 +220,7 @@ HRESULT ZKREmbossEffect::get_Intensity(double* pValue) {
 
 HRESULT ZKREmbossEffect::putref_ReflectionMap(IZKRImage* piImage) {
     m_changed = true;
-    m_ipReflectionMap = piImage;
+    StoreAndMark(m_ipReflectionMap, piImage);
     return S_OK;
 }
 

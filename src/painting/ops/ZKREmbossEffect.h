@@ -52,6 +52,8 @@ public:
     HRESULT Save(IStream* piStream, BOOL fClearDirty) override;
 
     void NotifyChanged() override { m_changed = true; }
+    // The light is part of the stream block.
+    void NotifyValueChanged() override { SetDirty(); }
 
 private:
     HRESULT GeneratedTexture(ComPtr<IZKRTextureBrush>& texture);

@@ -6,7 +6,10 @@ namespace ZKR {
 
 HRESULT ZKRLightingModelDescriptor::Store(double& field, double value) {
     NotifyChanged();
+    const bool changed = field != value;
     field = value;
+    if (changed)
+        NotifyValueChanged();
     return S_OK;
 }
 

@@ -1,6 +1,7 @@
 // The lighting model mix-in: holds the light and answers
 // IZKRLightingModelDescriptor. A class that uses it overrides NotifyChanged
-// to learn of every accepted store (made before the value is stored).
+// to learn of every accepted store (made before the value is stored), and
+// NotifyValueChanged to learn of the stores that changed a value.
 #pragma once
 
 #include <numbers>
@@ -31,6 +32,9 @@ public:
 
     // Called before every accepted store, an unchanged value too.
     virtual void NotifyChanged() = 0;
+    // Called after a store that changed a value; a class that saves the
+    // light marks itself dirty here.
+    virtual void NotifyValueChanged() {}
 
     // Copies the six values; the destination is not notified.
     void CopyTo(ZKRLightingModelDescriptor& destination) const;

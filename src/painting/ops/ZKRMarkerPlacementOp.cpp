@@ -74,8 +74,7 @@ HRESULT ZKRMarkerPlacementOp::SetupCanvas(IZKRCanvas* piCanvas) {
 }
 
 HRESULT ZKRMarkerPlacementOp::putref_GeometricEffect(IZKRGeometricEffect* piEffect) {
-    if (m_ipEffect.Get() != piEffect)
-        m_ipEffect = piEffect;
+    StoreAndMark(m_ipEffect, piEffect);
     return S_OK;
 }
 
@@ -115,7 +114,7 @@ HRESULT ZKRMarkerPlacementOp::HasClipping(VARIANT_BOOL* pbYesNo) {
 }
 
 HRESULT ZKRMarkerPlacementOp::put_Enabled(VARIANT_BOOL enabled) {
-    m_bEnabled = enabled;
+    StoreAndMark(m_bEnabled, enabled);
     return S_OK;
 }
 
@@ -162,7 +161,9 @@ HRESULT ZKRMarkerPlacementOp::Scale(double factor) {
     const NestingGuard nesting;
     if (!nesting)
         return nesting.Failure();
-    // The parts' answers do not decide.
+    // The parts hold the distances the op saves; their answers do not decide.
+    if (factor != 1.0 && (m_ipPlacement || m_ipEffect || HasMarkers()))
+        SetDirty();
     if (m_ipPlacement)
         m_ipPlacement->Scale(factor);
     if (m_ipEffect)
@@ -239,7 +240,7 @@ void ZKRMarkerPlacementOp::GrowthCoefs(double* factor, double* value) {
 // --- IZKRSimplePaintingOp --------------------------------------------------------------
 
 HRESULT ZKRMarkerPlacementOp::put_SaveCanvasState(VARIANT_BOOL save) {
-    m_bSaveCanvasState = FlagOf(save);
+    StoreAndMark(m_bSaveCanvasState, FlagOf(save));
     return S_OK;
 }
 
@@ -257,8 +258,7 @@ HRESULT ZKRMarkerPlacementOp::get_MarkerCollection(
 }
 
 HRESULT ZKRMarkerPlacementOp::putref_MarkerPlacement(IZKRMarkerPlacement* piPlacement) {
-    if (m_ipPlacement.Get() != piPlacement)
-        m_ipPlacement = piPlacement;
+    StoreAndMark(m_ipPlacement, piPlacement);
     return S_OK;
 }
 
@@ -300,7 +300,7 @@ HRESULT ZKRMarkerPlacementOp::Accept(IZKRVisitor* piVisitor, short* pbStop) {
 // --- IZKRColorLock ---------------------------------------------------------------------
 
 HRESULT ZKRMarkerPlacementOp::put_ColorLock(VARIANT_BOOL locked) {
-    m_bColorLock = FlagOf(locked);
+    StoreAndMark(m_bColorLock, FlagOf(locked));
     return S_OK;
 }
 

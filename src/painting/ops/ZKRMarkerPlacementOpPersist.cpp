@@ -88,7 +88,11 @@ HRESULT ZKRMarkerPlacementOp::Load(IStream* pStm) {
         if (FAILED(hr))
             return hr;
         m_ipEffect = nullptr;
-        return Qon::LoadObjectAs<IZKRGeometricEffect>(pStm, m_ipEffect.Put());
+        hr = Qon::LoadObjectAs<IZKRGeometricEffect>(pStm, m_ipEffect.Put());
+        // What was just read is what a save would write.
+        if (SUCCEEDED(hr))
+            SetDirty(false);
+        return hr;
     });
 }
 

@@ -17,17 +17,16 @@ constexpr int16_t c_Version = 1;
 }  // namespace
 
 void ZKRMaterial::NotifyChanged() {
-    // Types 0 and 1 do not use the light; every other type is lit.
+    // Types 0 and 1 do not use the light; every other type is lit. The light
+    // is not saved, so its changes leave the persisted state clean.
     if (m_type != zoltZKRMaterialHaloFringe && m_type != zoltZKRMaterialBumpMap)
         m_dirty = true;
 }
 
 HRESULT ZKRMaterial::put_Type(zoltZKRMaterialType type) {
-    const uint32_t value = static_cast<uint32_t>(type);
-    if (value != m_type) {
-        m_type = value;
+    // A pending rebuild stays pending.
+    if (StoreAndMark(m_type, static_cast<uint32_t>(type)))
         m_dirty = true;
-    }
     return S_OK;
 }
 
@@ -44,7 +43,7 @@ HRESULT ZKRMaterial::putref_Pattern(IZKRBrushPattern* piPattern) {
         ZOLT_REPORT("IZKRTiledPatternPtr(piPattern)");
         return E_FAIL;
     }
-    m_ipPattern = piPattern;
+    StoreAndMark(m_ipPattern, piPattern);
     return S_OK;
 }
 
@@ -54,11 +53,8 @@ HRESULT ZKRMaterial::get_Pattern(IZKRBrushPattern** ppiPattern) {
 }
 
 HRESULT ZKRMaterial::put_ImageFlag(short flag) {
-    const bool value = flag != 0;
-    if (value != m_imageFlag) {
-        m_imageFlag = value;
+    if (StoreAndMark(m_imageFlag, flag != 0))
         m_dirty = true;
-    }
     return S_OK;
 }
 

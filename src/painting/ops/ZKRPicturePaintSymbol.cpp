@@ -87,6 +87,18 @@ HRESULT ZKRPicturePaintSymbol::IsVisible(SHORT* visible) {
     return yes ? S_OK : S_FALSE;
 }
 
+HRESULT ZKRPicturePaintSymbol::putref_GeometricEffect(IZKRGeometricEffect* effect) {
+    if (effect != m_ipEffect.Get())
+        SetDirty();
+    return putref_GeometricEffectImpl(effect);
+}
+
+HRESULT ZKRPicturePaintSymbol::put_Enabled(SHORT enabled) {
+    if (enabled != m_enabled)
+        SetDirty();
+    return put_EnabledImpl(enabled);
+}
+
 HRESULT ZKRPicturePaintSymbol::Duplicate(IZKRSymbol** ppiSymbol) {
     ZOLT_CHECK_POINTER(ppiSymbol);
     *ppiSymbol = nullptr;
@@ -150,11 +162,41 @@ HRESULT ZKRPicturePaintSymbol::ApplyFillRotation(double) {
 
 // --- IZKRPicturePaintSymbol: the picture lives in the inner marker ---
 
+namespace {
+
+// What SetupPicture may change in the inner marker's block. The references
+// are held so that a released object's address cannot come back as a new one.
+struct PictureSetup {
+    ComPtr<IZKRImage> image;
+    ComPtr<IZKRColorMap> colorMap;
+    ComPtr<IZKRColor> tint;
+    double width = 0.0;
+    double height = 0.0;
+
+    explicit PictureSetup(ZKRPictureMarkerSymbol& marker) {
+        marker.get_Image(image.Put());
+        marker.get_ColorMap(colorMap.Put());
+        marker.get_ColorTint(tint.Put());
+        marker.get_Width(&width);
+        marker.get_Height(&height);
+    }
+    bool operator==(const PictureSetup& other) const {
+        return image == other.image && colorMap == other.colorMap && tint == other.tint &&
+               width == other.width && height == other.height;
+    }
+};
+
+}  // namespace
+
 HRESULT ZKRPicturePaintSymbol::SetupPicture(IZKRImage* image, IZKRColorMap* colorMap,
                                             IZKRColor* tint, short option) {
     if (!m_pPictureMarkerSymbol)
         return E_OUTOFMEMORY;
-    return m_pPictureMarkerSymbol->SetupPicture(image, colorMap, tint, option);
+    const PictureSetup before(*m_pPictureMarkerSymbol);
+    const HRESULT hr = m_pPictureMarkerSymbol->SetupPicture(image, colorMap, tint, option);
+    if (SUCCEEDED(hr) && !(PictureSetup(*m_pPictureMarkerSymbol) == before))
+        SetDirty();
+    return hr;
 }
 
 HRESULT ZKRPicturePaintSymbol::get_TextureFilter(zoltZKRTextureFilter* pFilter) {
@@ -167,6 +209,8 @@ HRESULT ZKRPicturePaintSymbol::get_TextureFilter(zoltZKRTextureFilter* pFilter) 
 HRESULT ZKRPicturePaintSymbol::put_TextureFilter(zoltZKRTextureFilter filter) {
     if (!m_pPictureMarkerSymbol)
         return E_OUTOFMEMORY;
+    if (m_pPictureMarkerSymbol->TextureFilter() != static_cast<uint32_t>(filter))
+        SetDirty();
     return m_pPictureMarkerSymbol->put_TextureFilter(filter);
 }
 
@@ -267,9 +311,12 @@ HRESULT ZKRPicturePaintSymbol::QueryInflateCoefsImpl(double* factor, double* pVa
     return S_OK;
 }
 
-HRESULT ZKRPicturePaintSymbol::ScaleImpl(double) {
-    // The base's scaling entry has scaled the geometric effect already;
-    // the picture fills whatever bounds it is given.
+HRESULT ZKRPicturePaintSymbol::ScaleImpl(double factor) {
+    // The base's scaling entry has scaled the geometric effect already, and
+    // the effect is saved with the symbol; the picture fills whatever bounds
+    // it is given.
+    if (factor != 1.0 && m_ipEffect)
+        SetDirty();
     return S_OK;
 }
 

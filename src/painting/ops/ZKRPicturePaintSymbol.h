@@ -60,6 +60,9 @@ public:
     HRESULT get_LayerCount(LONG* pNum) override;
     HRESULT IsVisible(SHORT* visible) override;
     HRESULT Duplicate(IZKRSymbol** ppiSymbol) override;
+    // The base's stores, marking the symbol dirty when they change a value.
+    HRESULT putref_GeometricEffect(IZKRGeometricEffect* effect) override;
+    HRESULT put_Enabled(SHORT enabled) override;
 
     // --- IZKRBasicPaintSymbol: a picture has no pattern, width or fill size ---
     HRESULT ApplyPattern(IZKRColor* color) override;

@@ -51,7 +51,11 @@ HRESULT ZKRPicturePaintSymbol::Load(IStream* pStm) {
             return hr;
         // Read as the marker reads its own block: it drops its cached
         // texture under the texture lock and refuses versions above 2.
-        return m_pPictureMarkerSymbol->Load(pStm);
+        hr = m_pPictureMarkerSymbol->Load(pStm);
+        // What was just read is what a save would write.
+        if (SUCCEEDED(hr))
+            SetDirty(false);
+        return hr;
     });
 }
 

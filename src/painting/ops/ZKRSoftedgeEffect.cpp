@@ -28,7 +28,11 @@ HRESULT ZKRSoftedgeEffect::get_Radius(double* pValue) {
 
 HRESULT ZKRSoftedgeEffect::put_Radius(double radius) {
     // The radius goes to the engine at each set-up: the texture does not depend on it.
-    return PutFillOpEffectRadius(radius, &m_radius);
+    double accepted = m_radius;
+    const HRESULT hr = PutFillOpEffectRadius(radius, &accepted);
+    if (SUCCEEDED(hr))
+        StoreAndMark(m_radius, accepted);
+    return hr;
 }
 
 HRESULT ZKRSoftedgeEffect::QueryInflateCoefs(double* factor, double* pValue) {
@@ -45,7 +49,7 @@ HRESULT ZKRSoftedgeEffect::IsCompatibleWithPattern(IZKRPattern* piPattern, VARIA
 }
 
 HRESULT ZKRSoftedgeEffect::Scale(double factor) {
-    m_radius *= factor;
+    StoreAndMark(m_radius, m_radius * factor);
     return S_OK;
 }
 
@@ -70,7 +74,7 @@ HRESULT ZKRSoftedgeEffect::Duplicate(IZKRFillOpEffect** ppiCopy) {
 
 HRESULT ZKRSoftedgeEffect::put_Options(zoltZKRSoftedgeOptions value) {
     // Options reach the engine at each set-up: the texture stays valid.
-    m_options = static_cast<uint32_t>(value);
+    StoreAndMark(m_options, static_cast<uint32_t>(value));
     return S_OK;
 }
 

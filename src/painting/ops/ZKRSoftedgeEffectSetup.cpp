@@ -110,7 +110,7 @@ HRESULT ZKRSoftedgeEffect::ClearCache() {
 }
 
 HRESULT ZKRSoftedgeEffect::putref_Fringe(IZKRImage* piImage) {
-    m_ipFringe = piImage;
+    StoreAndMark(m_ipFringe, piImage);
     ClearCache();
     // A fringe of the user's own: the default one is no longer wanted here.
     if (piImage != nullptr)

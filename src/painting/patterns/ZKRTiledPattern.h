@@ -104,11 +104,8 @@ private:
     // state, so a host would otherwise skip saving the change).
     template <typename T>
     HRESULT Store(T* field, T value) {
-        if (*field != value) {
-            *field = value;
+        if (StoreAndMark(*field, value))
             m_BrushDirty = true;
-            SetDirty();
-        }
         return S_OK;
     }
     // Drops the cached brush under the tiled brush lock.

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <numbers>
 #include <thread>
 #include <vector>
 
@@ -15,8 +16,10 @@
 #include "engine/raster/TextureBrush.h"
 #include "painting/ops/ZKREmbossEffect.h"
 #include "qoncore/Stream.h"
+#include "support/DirtyStateCases.h"
 #include "support/ModuleTest.h"
 #include "support/painting/EffectTestSupport.h"
+#include "support/painting/TestImages.h"
 #include "support/painting/TestTiledPattern.h"
 #include "symbols/LightingMaps.h"
 
@@ -312,6 +315,46 @@ TEST_F(EmbossEffectTest, SavesTheExactBlockAndRefusesNewerVersions) {
     Qon::QonStreamWrite(badLighting.Get(), int16_t{2});
     badLighting->Seek({}, STREAM_SEEK_SET, nullptr);
     EXPECT_EQ(loaded->Load(badLighting.Get()), ZKR_E_STREAMVERSION);
+}
+
+// Every value of the block, the light included, is marked for saving when a
+// setter changes it; refused values and the caches mark nothing.
+TEST_F(EmbossEffectTest, ChangesOfSavedValuesMarkTheEffectDirty) {
+    using E = ZKREmbossEffect;
+    const auto make = [] { return MakeComObject<ZKREmbossEffect>(); };
+    const ComPtr<IZKRImage> map = MakeUniformImage(2, 2, {1, 2, 3, 255});
+    ASSERT_TRUE(map);
+    ExpectChangesMarkDirty<E>(
+        make, {
+                  {"radius", [](E* e) { return e->put_Radius(5.0); },
+                   [](E* e) { return e->put_Radius(25.0); }},
+                  // 25 x 2 = 50; a factor of 1 keeps 25.
+                  {"scale", [](E* e) { return e->Scale(2.0); }, [](E* e) { return e->Scale(1.0); }},
+                  {"intensity", [](E* e) { return e->put_Intensity(0.5); },
+                   [](E* e) { return e->put_Intensity(0.8); }},
+                  {"reflection map", [&](E* e) { return e->putref_ReflectionMap(map.Get()); },
+                   [](E* e) { return e->putref_ReflectionMap(nullptr); }},
+                  {"rotation", [](E* e) { return e->put_Rotation(1.0); },
+                   [](E* e) { return e->put_Rotation(3.0 * std::numbers::pi / 4.0); }},
+                  {"inclination", [](E* e) { return e->put_Inclination(0.25); },
+                   [](E* e) { return e->put_Inclination(std::numbers::pi / 6.0); }},
+                  {"specular", [](E* e) { return e->put_SpecularLight(2.0); },
+                   [](E* e) { return e->put_SpecularLight(1.1); }},
+                  {"diffuse", [](E* e) { return e->put_DiffuseLight(2.0); },
+                   [](E* e) { return e->put_DiffuseLight(1.1); }},
+                  {"ambient", [](E* e) { return e->put_AmbientLight(0.5); },
+                   [](E* e) { return e->put_AmbientLight(0.46); }},
+                  {"shininess", [](E* e) { return e->put_Shininess(3.0); },
+                   [](E* e) { return e->put_Shininess(9.0); }},
+              });
+    ExpectCallsLeaveClean<E>(
+        make, {
+                  {"refused radius", [](E* e) { return e->put_Radius(-1.0); }},
+                  {"refused intensity", [](E* e) { return e->put_Intensity(1.01); }},
+                  {"refused shininess", [](E* e) { return e->put_Shininess(0.5); }},
+                  {"refused ambient", [](E* e) { return e->put_AmbientLight(-0.1); }},
+                  {"cache", [](E* e) { return e->ClearCache(); }},
+              });
 }
 
 }  // namespace

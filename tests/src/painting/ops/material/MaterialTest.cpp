@@ -21,6 +21,7 @@
 #include "painting/ops/ZKRMaterial.h"
 #include "painting/patterns/ZKRTiledPattern.h"
 #include "qoncore/Stream.h"
+#include "support/DirtyStateCases.h"
 #include "support/ModuleTest.h"
 #include "support/painting/EffectTestSupport.h"
 #include "support/painting/TestImages.h"
@@ -485,6 +486,46 @@ TEST_F(MaterialTest, ClassRecordElevenMakesMaterials) {
     CLSID clsid{};
     ASSERT_EQ(made.As<IPersistStream>()->GetClassID(&clsid), S_OK);
     EXPECT_EQ(clsid, CLSID_ZKRMaterial);
+}
+
+// Type, image flag and pattern are saved: changing them marks the material
+// dirty. The light is not saved, and a refused pattern leaves the held one:
+// neither marks it, whatever they do to the cached texture.
+TEST_F(MaterialTest, ChangesOfSavedValuesMarkTheMaterialDirty) {
+    using M = ZKRMaterial;
+    const auto make = [] { return MakeComObject<ZKRMaterial>(); };
+    ExpectChangesMarkDirty<M>(make,
+                              {
+                                  {"type", [](M* m) { return m->put_Type(zoltZKRMaterialBumpMap); },
+                                   [](M* m) { return m->put_Type(zoltZKRMaterialHaloFringe); }},
+                                  {"image flag", [](M* m) { return m->put_ImageFlag(-1); },
+                                   [](M* m) { return m->put_ImageFlag(0); }},
+                                  {"pattern", [this](M* m) { return m->putref_Pattern(Tiled()); }},
+                              });
+
+    // Saved clean with the tiled pattern and type 2, whose light the texture uses.
+    const auto lit = [this] {
+        ComPtr<ZKRMaterial> m = MakeComObject<ZKRMaterial>();
+        m->put_Type(zoltZKRMaterialNormalMap);
+        m->putref_Pattern(Tiled());
+        ComPtr<IStream> stream;
+        ZKR::CreateMemoryStream(stream.Put());
+        EXPECT_EQ(m->Save(stream.Get(), TRUE), S_OK);
+        return m;
+    };
+    const ComPtr<UntiledBrushPattern> untiled = MakeComObject<UntiledBrushPattern>();
+    ExpectCallsLeaveClean<M>(
+        lit, {
+                 {"the held pattern again", [this](M* m) { return m->putref_Pattern(Tiled()); }},
+                 {"refused pattern",
+                  [&](M* m) {
+                      ExpectReport("IZKRTiledPatternPtr(piPattern)");
+                      return m->putref_Pattern(untiled.Get());
+                  }},
+                 {"the image flag held", [](M* m) { return m->put_ImageFlag(0); }},
+                 {"inclination", [](M* m) { return m->put_Inclination(1.0); }},
+                 {"shininess", [](M* m) { return m->put_Shininess(2.0); }},
+             });
 }
 
 }  // namespace

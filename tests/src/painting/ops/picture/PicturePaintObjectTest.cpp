@@ -9,6 +9,7 @@
 #include "markers/ZKRPictureMarkerSymbol.h"
 #include "module/ModuleEntry.h"
 #include "src/painting/ops/fill/FillTestSupport.h"  // VisitableEffect
+#include "support/DirtyStateCases.h"
 #include "support/painting/RecordingVisitor.h"
 
 namespace ZKRTest {
@@ -191,6 +192,76 @@ TEST_F(PicturePaintObjectTest, TheBlockHoldsTheBaseAndTheInnerMarkersOwnBlock) {
     // A block cut short fails.
     std::vector<uint8_t> cut(bytes.begin(), bytes.end() - 3);
     EXPECT_NE(loaded->Load(StreamOn(cut).Get()), S_OK);
+}
+
+// The enabled flag, the effect and the inner picture (image, colour map,
+// tint, size and texture filter) are saved: changing them marks the symbol
+// dirty, and so does scaling its effect. Anchor, preserve flag and crop
+// margins are not saved and mark nothing; a load leaves the symbol clean.
+TEST_F(PicturePaintObjectTest, ChangesOfSavedStateMarkTheSymbolDirty) {
+    using S = IZKRPicturePaintSymbol;
+    const auto make = [] {
+        ComPtr<S> made;
+        EXPECT_EQ(CreateInstanceAs(CLSID_ZKRPicturePaintSymbol, made.Put()), S_OK);
+        return made;
+    };
+    // Saved clean after `prepare`.
+    const auto cleanAfter = [&](std::function<void(S*)> prepare) {
+        return [=] {
+            ComPtr<S> made = make();
+            prepare(made.Get());
+            Saved(QueryAs<IPersistStream>(made.Get()).Get());
+            return made;
+        };
+    };
+    const ComPtr<IZKRGeometricEffect> effect = ZKR::ReferenceGeometricEffect::Create();
+    const ComPtr<IZKRColor> tint = RgbColor(1, 2, 3);
+    const ComPtr<ZKR::ColorMap> map = MapOf(tint.Get(), RgbColor(4, 5, 6).Get());
+    IZKRImage* image = picture.Get();
+    ExpectChangesMarkDirty<S>(
+        make,
+        {
+            {"enabled", [](S* s) { return s->put_Enabled(VARIANT_FALSE); },
+             [](S* s) { return s->put_Enabled(VARIANT_TRUE); }},
+            {"effect", [&](S* s) { return s->putref_GeometricEffect(effect.Get()); },
+             [](S* s) { return s->putref_GeometricEffect(nullptr); }},
+            {"image", [&](S* s) { return s->SetupPicture(image, nullptr, nullptr, 0); },
+             [](S* s) { return s->SetupPicture(nullptr, nullptr, nullptr, 0); }},
+            {"colour map", [&](S* s) { return s->SetupPicture(nullptr, map.Get(), nullptr, 0); }},
+            {"tint", [&](S* s) { return s->SetupPicture(nullptr, nullptr, tint.Get(), 0); }},
+            {"texture filter", [](S* s) { return s->put_TextureFilter(zoltZKRTextureFilter(1)); },
+             [](S* s) { return s->put_TextureFilter(zoltZKRTextureFilter(2)); }},
+        });
+    // The same image, now sizing the marker: 200 x 100 pixels at 96 dpi are
+    // 150 x 75 points.
+    ExpectChangesMarkDirty<S>(
+        cleanAfter([&](S* s) { s->SetupPicture(image, nullptr, nullptr, 0); }),
+        {{"size from the image", [&](S* s) { return s->SetupPicture(image, nullptr, nullptr, -1); },
+          [&](S* s) { return s->SetupPicture(image, nullptr, nullptr, 0); }}});
+    ExpectChangesMarkDirty<S>(cleanAfter([&](S* s) { s->putref_GeometricEffect(effect.Get()); }),
+                              {{"scaled effect", [](S* s) { return s->Scale(2.0); },
+                                [](S* s) { return s->Scale(1.0); }}});
+
+    Trelmar::DPoint anchor{0.0, 1.0};
+    ExpectCallsLeaveClean<S>(
+        make, {
+                  {"crop margins", [](S* s) { return s->SetCropMargins(1, 2, 3, 4); }},
+                  {"preserve aspect ratio",
+                   [&](S* s) { return s->SetPreserveAspectRatio(VARIANT_TRUE, &anchor); }},
+                  {"texture cache", [](S* s) { return s->ClearTextureCache(); }},
+                  {"scale without effect", [](S* s) { return s->Scale(2.0); }},
+              });
+    ExpectCallsLeaveClean<S>(
+        cleanAfter([&](S* s) { s->SetupPicture(image, map.Get(), tint.Get(), -1); }),
+        {{"the held picture again",
+          [&](S* s) { return s->SetupPicture(image, map.Get(), tint.Get(), -1); }}});
+
+    const ComPtr<S> loaded = make();
+    loaded->put_Enabled(VARIANT_FALSE);
+    const ComPtr<IPersistStream> persist = QueryAs<IPersistStream>(loaded.Get());
+    ASSERT_EQ(persist->Load(StreamOn(Saved(QueryAs<IPersistStream>(make().Get()).Get())).Get()),
+              S_OK);
+    EXPECT_EQ(persist->IsDirty(), S_FALSE);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "PlacementTestSupport.h"
 #include "engine/Results.h"
 #include "engine/persist/MemoryStream.h"
+#include "support/DirtyStateCases.h"
 
 namespace ZKRTest {
 namespace {
@@ -119,6 +120,53 @@ TEST_F(PlacementPersistTest, ATruncatedBlockFailsAtEveryCut) {
             LoadBytes(loaded.Get(), std::vector<uint8_t>(saved.begin(), saved.begin() + cut))))
             << "cut at " << cut;
     }
+}
+
+// The flags, the placement and the effect are saved: changing them marks the
+// op dirty, and so does scaling the parts that hold the saved distances. The
+// bounds receivers are not saved and mark nothing; a load leaves the op clean.
+TEST_F(PlacementPersistTest, ChangesOfSavedStateMarkTheOpDirty) {
+    using Op = ZKR::ZKRMarkerPlacementOp;
+    const auto make = [] { return NewOp(); };
+    const ComPtr<IZKRGeometricEffect> effect = ZKR::ReferenceGeometricEffect::Create();
+    ExpectChangesMarkDirty<Op>(
+        make, {
+                  {"enabled", [](Op* o) { return o->put_Enabled(VARIANT_FALSE); },
+                   [](Op* o) { return o->put_Enabled(VARIANT_TRUE); }},
+                  {"save canvas state", [](Op* o) { return o->put_SaveCanvasState(VARIANT_TRUE); },
+                   [](Op* o) { return o->put_SaveCanvasState(VARIANT_FALSE); }},
+                  {"colour lock", [](Op* o) { return o->put_ColorLock(VARIANT_TRUE); },
+                   [](Op* o) { return o->put_ColorLock(VARIANT_FALSE); }},
+                  {"placement", [this](Op* o) { return o->putref_MarkerPlacement(Placement()); },
+                   [](Op* o) { return o->putref_MarkerPlacement(nullptr); }},
+                  {"effect", [&](Op* o) { return o->putref_GeometricEffect(effect.Get()); },
+                   [](Op* o) { return o->putref_GeometricEffect(nullptr); }},
+              });
+
+    // Saved clean with a placement whose step a scale changes.
+    const auto placed = [this] {
+        ComPtr<Op> o = NewOp();
+        o->putref_MarkerPlacement(Placement());
+        Saved(o.Get());
+        return o;
+    };
+    ExpectChangesMarkDirty<Op>(placed, {{"scale", [](Op* o) { return o->Scale(2.0); },
+                                         [](Op* o) { return o->Scale(1.0); }}});
+    ExpectCallsLeaveClean<Op>(
+        placed, {
+                    {"the held placement again",
+                     [this](Op* o) { return o->putref_MarkerPlacement(Placement()); }},
+                    {"bounds receiver",
+                     [this](Op* o) { return o->putref_MarkerBoundsReceiver(Placement()); }},
+                    {"bounds receiver 2",
+                     [this](Op* o) { return o->putref_MarkerBoundsReceiver2(Placement()); }},
+                });
+    ExpectCallsLeaveClean<Op>(make, {{"scale with no part", [](Op* o) { return o->Scale(2.0); }}});
+
+    const ComPtr<Op> loaded = NewOp();
+    loaded->put_ColorLock(VARIANT_TRUE);
+    ASSERT_EQ(LoadBytes(loaded.Get(), Block(4, 1, 0, 0)), S_OK);
+    EXPECT_EQ(loaded->IsDirty(), S_FALSE);
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "ostrivel/IZKRLightingModelDescriptor.h"
 #include "painting/ops/ZKRSoftedgeEffect.h"
 #include "qoncore/Stream.h"
+#include "support/DirtyStateCases.h"
 #include "support/ModuleTest.h"
 #include "support/painting/EffectTestSupport.h"
 #include "support/painting/TestImages.h"
@@ -486,6 +487,30 @@ TEST_F(SoftedgeEffectTest, ClassRecordTenMakesSoftedgeEffects) {
     CLSID clsid{};
     ASSERT_EQ(made.As<IPersistStream>()->GetClassID(&clsid), S_OK);
     EXPECT_EQ(clsid, CLSID_ZKRSoftedgeEffect);
+}
+
+// Radius, options and fringe are saved: changing them marks the effect
+// dirty; a refused radius and the texture cache mark nothing.
+TEST_F(SoftedgeEffectTest, ChangesOfSavedValuesMarkTheEffectDirty) {
+    using E = ZKRSoftedgeEffect;
+    const auto make = [] { return MakeComObject<ZKRSoftedgeEffect>(); };
+    const ComPtr<IZKRImage> fringe = MakeUniformImage(2, 2, {1, 2, 3, 255});
+    ASSERT_TRUE(fringe);
+    ExpectChangesMarkDirty<E>(
+        make, {
+                  {"radius", [](E* e) { return e->put_Radius(4.0); },
+                   [](E* e) { return e->put_Radius(10.0); }},
+                  // 10 x 0.5 = 5; a factor of 1 keeps 10.
+                  {"scale", [](E* e) { return e->Scale(0.5); }, [](E* e) { return e->Scale(1.0); }},
+                  {"options", [](E* e) { return e->put_Options(zoltZKRSoftedgeOptions(1)); },
+                   [](E* e) { return e->put_Options(zoltZKRSoftedgeOptions(0)); }},
+                  {"fringe", [&](E* e) { return e->putref_Fringe(fringe.Get()); },
+                   [](E* e) { return e->putref_Fringe(nullptr); }},
+              });
+    ExpectCallsLeaveClean<E>(make, {
+                                       {"refused radius", [](E* e) { return e->put_Radius(-1.0); }},
+                                       {"cache", [](E* e) { return e->ClearCache(); }},
+                                   });
 }
 
 }  // namespace
