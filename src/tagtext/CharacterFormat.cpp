@@ -407,6 +407,10 @@ void ApplyLink(const RunFormat& f, const RunTarget& target, const ParseParam& pa
             f.linkOpen && f.linkAddress != nullptr ? f.linkAddress->Get() : nullptr;
         target.text->SetParagraph38(position, f.linkOpen ? VARIANT_TRUE : VARIANT_FALSE, address,
                                     f.linkSafe ? 0 : 2);
+        // A link that ends where a no-link range begins: the no-link range
+        // still starts here, or its text would never be marked.
+        if (!f.linkOpen && f.noLinkOpen)
+            target.text->SetParagraph38(position, VARIANT_TRUE, nullptr, 1);
     } else if (f.noLinkOpen || param.bNoLinkClosed != 0) {
         target.text->SetParagraph38(position, f.noLinkOpen ? VARIANT_TRUE : VARIANT_FALSE, nullptr,
                                     1);

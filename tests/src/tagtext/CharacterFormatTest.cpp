@@ -30,8 +30,8 @@
 #include "ostrivel/IZKRPattern.h"
 #include "ostrivel/IZKRSimpleFillOp.h"
 #include "ostrivel/IZKRSimpleStrokeOp.h"
-#include "support/ScopedClassOverride.h"
 #include "support/ModuleTest.h"
+#include "support/ScopedClassOverride.h"
 #include "support/visitors/TestSymbols.h"
 #include "symbols/SolidFillSymbols.h"
 #include "tagtext/CharacterFormat.h"
@@ -783,6 +783,16 @@ TEST_P(CharacterFormatTest, AClosedLinkOrNoLinkEndsItsRange) {
     param.bNoLinkClosed = 1;
     ASSERT_EQ(ApplyNode(3, param), S_OK);
     EXPECT_THAT(TextCalls(), ElementsAre("SetParagraph38(3, 0, null, 1)"));
+}
+
+TEST_P(CharacterFormatTest, ANoLinkRightAfterAClosedLinkStillStartsItsRange) {
+    Load(u"<LINK url='http://x.org'>a</LINK><NOLINK>b</NOLINK>", true);
+    ParseParam param = kCleared;
+    ASSERT_EQ(ApplyNode(0, param), S_OK);
+    param.bLinkClosed = 1;
+    ASSERT_EQ(ApplyNode(1, param), S_OK);
+    EXPECT_THAT(TextCalls(),
+                ElementsAre("SetParagraph38(1, 0, null, 2)", "SetParagraph38(1, -1, null, 1)"));
 }
 
 TEST_P(CharacterFormatTest, AFailedInkCopyStopsTheNodeAndTheNextAppliesEverythingPending) {
