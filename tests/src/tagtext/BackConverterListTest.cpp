@@ -1,6 +1,8 @@
 // The back converter's lists beyond one level: the automatic types of the
 // levels opened on the way to a deep paragraph, and the return from a
-// nested list to the item that follows it in the outer one.
+// nested list to the item that follows it in the outer one, a list that
+// plain text closes, a tag that ends inside a list; and a return to an
+// earlier colour, which closes the colour above it.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -111,6 +113,20 @@ TEST_F(BackConverterListTest, ATagEndingInsideAListIsClosedBeforeTheListAndReope
     text->SetRange15(5, font.Get());
     Item(3, 1, 0, 1);
     EXPECT_EQ(Back(), "a<UND>b\n</UND><LST type=\"disc\"><ITM><UND>c</UND>d</ITM></LST>");
+}
+
+TEST_F(BackConverterListTest, AReturnToAnEarlierColourClosesTheColourAboveIt) {
+    SetText(u"ABC");
+    ComPtr<IZKRPaintSymbol> red;
+    ZKR::CreateSolidFillSymbol8(255, 0, 0, 255, red.Put());
+    ComPtr<IZKRPaintSymbol> blue;
+    ZKR::CreateSolidFillSymbol8(0, 0, 255, 255, blue.Put());
+    text->SetRange22(0, QueryAs<IZKRTextDraw>(red.Get()).Get());
+    text->SetRange22(1, QueryAs<IZKRTextDraw>(blue.Get()).Get());
+    text->SetRange22(2, QueryAs<IZKRTextDraw>(red.Get()).Get());
+    EXPECT_EQ(Back(),
+              "<CLR red=\"255\" green=\"0\" blue=\"0\" alpha=\"100\">A"
+              "<CLR red=\"0\" green=\"0\" blue=\"255\" alpha=\"100\">B</CLR>C</CLR>");
 }
 
 }  // namespace
