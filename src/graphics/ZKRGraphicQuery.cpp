@@ -151,7 +151,7 @@ HRESULT ZKRGraphic::QueryBounds(IZKRCanvas* canvas, zoltZKRBoundsType boundsType
         return nesting.Failure();
     const unsigned refusals = NestingGuard::Refusals();
     for (const Primitive& entry : m_primitives) {
-        if (entry.symbol) {
+        if (entry.symbol && entry.geometry) {
             Trelmar::DRect bounds;
             HRESULT hr = entry.symbol->QueryBounds(canvas, entry.geometry.Get(), boundsType,
                                                    entry.layer, &bounds);
@@ -161,7 +161,7 @@ HRESULT ZKRGraphic::QueryBounds(IZKRCanvas* canvas, zoltZKRBoundsType boundsType
                 return hr;
             rect->Union(bounds);
         }
-        if (entry.textPainter) {
+        if (entry.textPainter && entry.textGeometry) {
             entry.textPainter->put_CanvasTextOption(m_textPainterOption);
             Trelmar::DRect bounds;
             HRESULT hr = entry.textPainter->QueryBounds(
@@ -186,7 +186,7 @@ HRESULT ZKRGraphic::QueryTextBounds(IZKRCanvas* canvas, double* value) {
         return nesting.Failure();
     HRESULT result = S_OK;
     for (const Primitive& entry : m_primitives) {
-        if (!entry.textPainter)
+        if (!entry.textPainter || !entry.textGeometry)
             continue;
         entry.textPainter->put_CanvasTextOption(m_textPainterOption);
         // Every text primitive writes into the same value: the last counts.
@@ -316,14 +316,14 @@ HRESULT ZKRGraphic::HitTestPrimitives(Trelmar::DPoint* point, double tolerance, 
     };
     HRESULT result = S_FALSE;
     for (const Primitive& entry : m_primitives) {
-        if (entry.symbol) {
+        if (entry.symbol && entry.geometry) {
             SHORT flag = VARIANT_FALSE;
             const HRESULT r = entry.symbol->HitTest(point, tolerance, canvas, entry.geometry.Get(),
                                                     entry.layer, &flag);
             if (decided(r, flag, &result))
                 return result;
         }
-        if (entry.textPainter) {
+        if (entry.textPainter && entry.textGeometry) {
             SHORT flag = VARIANT_FALSE;
             const HRESULT r = entry.textPainter->HitTest(
                 point, tolerance, canvas, entry.textGeometry.Get(), entry.textGeometryType, &flag);
@@ -370,12 +370,12 @@ HRESULT ZKRGraphic::IsIntersecting(IFiguronWrapper* test, IZKRCanvas* canvas, SH
     };
     HRESULT result = S_OK;
     for (const Primitive& entry : m_primitives) {
-        if (entry.symbol &&
+        if (entry.symbol && entry.geometry &&
             decided(entry.symbol->IsIntersecting(test, 0.0, canvas, entry.geometry.Get(),
                                                  entry.layer, option, pbYesNo),
                     &result))
             return result;
-        if (entry.textPainter &&
+        if (entry.textPainter && entry.textGeometry &&
             decided(entry.textPainter->IsIntersecting(test, 0.0, canvas, entry.textGeometry.Get(),
                                                       entry.textGeometryType, option, pbYesNo),
                     &result))

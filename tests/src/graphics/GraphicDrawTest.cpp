@@ -5,6 +5,7 @@
 
 #include "GraphicTestSupport.h"
 #include "core/nesting/NestingGuard.h"
+#include "engine/background/ReferenceBackground.h"
 #include "ostrivel/IZKRMultilayerMarkerSymbol.h"
 #include "support/graphics/TestMultilayerMarker.h"
 #include "symbols/ExportCanvas.h"
@@ -150,6 +151,26 @@ TEST_F(GraphicDrawTest, ClipIsTheVisiblePartOfTheGrownBounds) {
     // and {-1 -3 9 7}, united {-3 -3 9 7}, then cut at x = 7.
     EXPECT_THAT(canvas->CallsOf({"SetClipRect", "S.QueryInflateCoefs"}),
                 ElementsAre("S.QueryInflateCoefs", "SetClipRect({-3 -3 7 7})"));
+}
+
+TEST_F(GraphicDrawTest, ClipTakesTextInflationAndBackgroundAndAsksTheSymbolAgainAfterText) {
+    AddSquare(Sym(), 0);
+    painter->inflateFactor = 1.5;  // a quarter of the extent on each side
+    painter->inflateValue = 1.0;
+    painter->background = ZKR::ReferenceBackground::Create();
+    painter->bounds = {-20, -1, -18, 1};
+    ASSERT_EQ(
+        G()->InsertTextPrimitive(-1, RectPath({10, 0, 14, 4}).Get(), zoltGeometryPolygon, Painter(),
+                                 RectPath({10, 0, 14, 4}).Get(), zoltGeometryPolygon, 0),
+        S_OK);
+    AddSquare(Sym(), 0);  // the same symbol, asked again after the text
+    G()->put_Transparency(0.5);
+    ASSERT_EQ(G()->Draw(canvas.Get()), S_OK);
+    // {0 0 4 4} as it is; the text's {10 0 14 4} grown by 4 x 0.25 + 1 = 2:
+    // {8 -2 16 6}; the background's text bounds {-20 -1 -18 1} taken whole.
+    EXPECT_THAT(canvas->CallsOf({"SetClipRect", "S.QueryInflateCoefs", "P.QueryInflateCoefs"}),
+                ElementsAre("S.QueryInflateCoefs", "P.QueryInflateCoefs", "S.QueryInflateCoefs",
+                            "SetClipRect({-20 -2 16 6})"));
 }
 
 TEST_F(GraphicDrawTest, ZeroHighClipDrawsNothingOnlyWhenAClipIsNeeded) {

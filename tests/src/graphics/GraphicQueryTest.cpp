@@ -466,6 +466,48 @@ TEST_F(GraphicQueryTest, IntersectionHandsTheTestGeometryToTheChainAndStopsAtAFa
     EXPECT_EQ(record.tolerance, 0.0);
 }
 
+TEST_F(GraphicQueryTest, PartsWithoutTheirGeometryAreNotAsked) {
+    // A symbol without a geometry and a text painter without a text
+    // geometry are no parts: asking them would fail the whole query.
+    for (const char* call : {"QueryBounds", "HitTest", "IsIntersecting", "QueryAreaFitFactor"}) {
+        symbol->Fail(call, E_UNEXPECTED);
+        painter->Fail(call, E_UNEXPECTED);
+    }
+    ASSERT_EQ(G()->InsertPrimitive(-1, nullptr, zoltGeometryType(0), Sym(), 0), S_OK);
+    ASSERT_EQ(G()->InsertTextPrimitive(-1, nullptr, zoltGeometryType(0), Painter(), nullptr,
+                                       zoltGeometryType(0), 0),
+              S_OK);
+    ComPtr<RecordingSymbol> second = NewSymbol("T");
+    ComPtr<TestTextPainter> text = TestTextPainter::Create("Q", log);
+    second->bounds = {20, -5, 30, 5};
+    second->hit = true;
+    second->intersects = true;
+    text->fitFactor = 0.5;
+    AddSymbol(second.Get(), {20, 0, 25, 5});
+    AddText(text.Get(), {0, 0, 1, 1});
+
+    Trelmar::DRect bounds;
+    EXPECT_EQ(G()->QueryBounds(canvas.Get(), zoltZKRBoundsType(0), &bounds), S_OK);
+    ExpectRect(bounds, {20, -5, 30, 5});
+    Trelmar::DPoint point(21, 1);
+    SHORT flag = 0;
+    EXPECT_EQ(G()->HitTest(&point, 1, canvas.Get(), &flag), S_OK);
+    EXPECT_EQ(flag, -1);
+    flag = 0;
+    EXPECT_EQ(G()->IsIntersecting(nullptr, canvas.Get(), 0, &flag), S_OK);
+    EXPECT_EQ(flag, -1);
+    double value = -1;
+    EXPECT_EQ(G()->QueryTextBounds(canvas.Get(), &value), S_OK);
+    EXPECT_EQ(value, 0.5);
+    // Only the emptiness check looks at the painter without a text geometry.
+    for (const std::string& line : log->Lines()) {
+        EXPECT_NE(line.rfind("S.", 0), 0u) << line;
+        if (line != "P.get_IsEmpty") {
+            EXPECT_NE(line.rfind("P.", 0), 0u) << line;
+        }
+    }
+}
+
 TEST_F(GraphicQueryTest, EmptyGraphicAnswersFalseWithoutAsking) {
     struct Case {
         const char* label;
