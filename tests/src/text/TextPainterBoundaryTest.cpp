@@ -68,6 +68,20 @@ protected:
         mp->Query26(points.data(), static_cast<LONG>(points.size()));
         return mp;
     }
+    // The text inked black with one yellow highlight over all of it.
+    void HighlightedText(const std::u16string& chars) {
+        ComPtr<IZKRPaintSymbol> symbol;
+        ASSERT_EQ(ZKR::CreateSolidFillSymbol8(255, 255, 0, 255, symbol.Put()), S_OK);
+        ComPtr<ZKR::ReferenceFormattedText> text = ZKR::ReferenceFormattedText::Create();
+        ComPtr<IZKRPaintSymbol> ink;
+        ASSERT_EQ(ZKR::CreateSolidFillSymbol8(0, 0, 0, 255, ink.Put()), S_OK);
+        zolt::Bstr value(chars);
+        ASSERT_EQ(text->SetPlainText(value.Get(), nullptr, nullptr,
+                                     QueryAs<IZKRTextDraw>(ink.Get()).Get()),
+                  S_OK);
+        ASSERT_EQ(text->SetRange25(0, QueryAs<IZKRTextDraw>(symbol.Get()).Get()), S_OK);
+        ASSERT_EQ(P()->putref_FormattedText(text.Get()), S_OK);
+    }
     void TwoCells() {
         canvas->SetTextPaths({Box(DRect(10, 10, 20, 20), 0), Box(DRect(20, 10, 30, 20), 1)});
     }
@@ -638,17 +652,7 @@ TEST_F(TextPainterBoundaryTest, HighlightsAreTurnedBackBeforeTheBackgroundGetsTh
     // the 12 x 10 box centred on (15, 26), (9, 21)-(21, 31), and the
     // highlight, turned back a quarter about that centre, lies along x:
     // (9, 21)-(21, 31) as well.
-    ComPtr<IZKRPaintSymbol> symbol;
-    ASSERT_EQ(ZKR::CreateSolidFillSymbol8(255, 255, 0, 255, symbol.Put()), S_OK);
-    ComPtr<ZKR::ReferenceFormattedText> text = ZKR::ReferenceFormattedText::Create();
-    ComPtr<IZKRPaintSymbol> ink;
-    ASSERT_EQ(ZKR::CreateSolidFillSymbol8(0, 0, 0, 255, ink.Put()), S_OK);
-    zolt::Bstr value(u"ab");
-    ASSERT_EQ(
-        text->SetPlainText(value.Get(), nullptr, nullptr, QueryAs<IZKRTextDraw>(ink.Get()).Get()),
-        S_OK);
-    ASSERT_EQ(text->SetRange25(0, QueryAs<IZKRTextDraw>(symbol.Get()).Get()), S_OK);
-    ASSERT_EQ(P()->putref_FormattedText(text.Get()), S_OK);
+    HighlightedText(u"ab");
     ComPtr<IZKRPath> a = Polygon({{20, 20}, {20, 26}, {10, 26}, {10, 20}});
     ComPtr<IZKRPath> b = Polygon({{20, 26}, {20, 32}, {10, 32}, {10, 26}});
     b->SetPathValue(1);
@@ -729,17 +733,7 @@ TEST_F(TextPainterBoundaryTest, WithoutBackgroundOrHighlightsTheDecorationsAddNo
 TEST_F(TextPainterBoundaryTest, HighlightsAreAddedOnlyForExactlyTrue) {
     // One highlight over the whole text; in mode 2 nothing is merged, so it
     // follows the two cells.
-    ComPtr<IZKRPaintSymbol> symbol;
-    ASSERT_EQ(ZKR::CreateSolidFillSymbol8(255, 255, 0, 255, symbol.Put()), S_OK);
-    ComPtr<ZKR::ReferenceFormattedText> text = ZKR::ReferenceFormattedText::Create();
-    ComPtr<IZKRPaintSymbol> ink;
-    ASSERT_EQ(ZKR::CreateSolidFillSymbol8(0, 0, 0, 255, ink.Put()), S_OK);
-    zolt::Bstr value(u"Hello");
-    ASSERT_EQ(
-        text->SetPlainText(value.Get(), nullptr, nullptr, QueryAs<IZKRTextDraw>(ink.Get()).Get()),
-        S_OK);
-    ASSERT_EQ(text->SetRange25(0, QueryAs<IZKRTextDraw>(symbol.Get()).Get()), S_OK);
-    ASSERT_EQ(P()->putref_FormattedText(text.Get()), S_OK);
+    HighlightedText(u"Hello");
     TwoCells();
     P()->put_PainterMode(2);
     ComPtr<IZKRMultiPoint> points = Points({{10, 20}});
@@ -763,17 +757,7 @@ TEST_F(TextPainterBoundaryTest, HighlightsAreAddedOnlyForExactlyTrue) {
 }
 
 TEST_F(TextPainterBoundaryTest, AHighlightMultipathThatCannotBeMadeIsReported) {
-    ComPtr<IZKRPaintSymbol> symbol;
-    ASSERT_EQ(ZKR::CreateSolidFillSymbol8(255, 255, 0, 255, symbol.Put()), S_OK);
-    ComPtr<ZKR::ReferenceFormattedText> text = ZKR::ReferenceFormattedText::Create();
-    ComPtr<IZKRPaintSymbol> ink;
-    ASSERT_EQ(ZKR::CreateSolidFillSymbol8(0, 0, 0, 255, ink.Put()), S_OK);
-    zolt::Bstr value(u"Hello");
-    ASSERT_EQ(
-        text->SetPlainText(value.Get(), nullptr, nullptr, QueryAs<IZKRTextDraw>(ink.Get()).Get()),
-        S_OK);
-    ASSERT_EQ(text->SetRange25(0, QueryAs<IZKRTextDraw>(symbol.Get()).Get()), S_OK);
-    ASSERT_EQ(P()->putref_FormattedText(text.Get()), S_OK);
+    HighlightedText(u"Hello");
     TwoCells();
     ComPtr<IZKRMultiPoint> points = Points({{10, 20}});
     ComPtr<IZKRMultiPath> boundary;
