@@ -7,10 +7,11 @@
 
 #include "com/ComObject.h"
 #include "ostrivel/IZKRGraphic.h"
+#include "support/graphics/GraphicNotImplemented.h"
 
 namespace zolt::test {
 
-class SnapGraphicDouble final : public ComObject<SnapGraphicDouble, IZKRGraphic> {
+class SnapGraphicDouble final : public ComObject<SnapGraphicDouble, GraphicNotImplemented> {
 public:
     // Without a symbol the visual snap only records.
     void Set(IZKRSymbol* symbol, IUnknown* geometry) {
@@ -34,71 +35,6 @@ public:
         }
         return m_answer;
     }
-
-    HRESULT put_ReferenceScale(double) override { return E_NOTIMPL; }
-    HRESULT get_ReferenceScale(double*) override { return E_NOTIMPL; }
-    HRESULT put_Transparency(double) override { return E_NOTIMPL; }
-    HRESULT get_Transparency(double*) override { return E_NOTIMPL; }
-    HRESULT putref_Material(IZKRMaterial*) override { return E_NOTIMPL; }
-    HRESULT get_Material(IZKRMaterial**) override { return E_NOTIMPL; }
-    HRESULT putref_HaloColor(IZKRColor*) override { return E_NOTIMPL; }
-    HRESULT get_HaloColor(IZKRColor**) override { return E_NOTIMPL; }
-    HRESULT put_HaloSize(double) override { return E_NOTIMPL; }
-    HRESULT get_HaloSize(double*) override { return E_NOTIMPL; }
-    HRESULT putref_ShadowColor(IZKRColor*) override { return E_NOTIMPL; }
-    HRESULT get_ShadowColor(IZKRColor**) override { return E_NOTIMPL; }
-    HRESULT put_ShadowOffsetX(double) override { return E_NOTIMPL; }
-    HRESULT get_ShadowOffsetX(double*) override { return E_NOTIMPL; }
-    HRESULT put_ShadowOffsetY(double) override { return E_NOTIMPL; }
-    HRESULT get_ShadowOffsetY(double*) override { return E_NOTIMPL; }
-    HRESULT InsertPrimitive(LONG, IUnknown*, zoltGeometryType, IZKRSymbol*, LONG) override {
-        return E_NOTIMPL;
-    }
-    HRESULT InsertTextPrimitive(LONG, IUnknown*, zoltGeometryType, IZKRTextPainter*, IZKRGeometry*,
-                                zoltGeometryType, LONG) override {
-        return E_NOTIMPL;
-    }
-    HRESULT SetPrimitive(LONG, IUnknown*, zoltGeometryType, IZKRSymbol*, LONG) override {
-        return E_NOTIMPL;
-    }
-    HRESULT SetTextPrimitive(LONG, IUnknown*, zoltGeometryType, IZKRTextPainter*, IZKRGeometry*,
-                             zoltGeometryType, LONG) override {
-        return E_NOTIMPL;
-    }
-    HRESULT GetPrimitiveCount(LONG*) override { return E_NOTIMPL; }
-    HRESULT GetPrimitive(LONG, IZKRGeometry**, zoltGeometryType*, IZKRSymbol**, IZKRTextPainter**,
-                         IZKRGeometry**, zoltGeometryType*, LONG*) override {
-        return E_NOTIMPL;
-    }
-    HRESULT RemoveAllPrimitives() override { return E_NOTIMPL; }
-    HRESULT Draw(IZKRCanvas*) override { return E_NOTIMPL; }
-    HRESULT DrawEx(IZKRCanvas*, LONG) override { return E_NOTIMPL; }
-    HRESULT Duplicate(IZKRGraphic**) override { return E_NOTIMPL; }
-    HRESULT ReleaseGeometries() override { return E_NOTIMPL; }
-    HRESULT TransformGeometries(const Trelmar::Transformation2D*) override { return E_NOTIMPL; }
-    HRESULT QueryBoundsEstimateEx(zoltZKRBoundEstimate, Trelmar::Transformation2D*,
-                                  Trelmar::DRect*) override {
-        return E_NOTIMPL;
-    }
-    HRESULT QueryBounds(IZKRCanvas*, zoltZKRBoundsType, Trelmar::DRect*) override {
-        return E_NOTIMPL;
-    }
-    HRESULT QueryTextBounds(IZKRCanvas*, double*) override { return E_NOTIMPL; }
-    HRESULT ExpandZRange(double*, double*) override { return E_NOTIMPL; }
-    HRESULT HitTest(Trelmar::DPoint*, double, IZKRCanvas*, SHORT*) override { return E_NOTIMPL; }
-    HRESULT IsIntersecting(IFiguronWrapper*, IZKRCanvas*, SHORT, SHORT*) override {
-        return E_NOTIMPL;
-    }
-    HRESULT AddPointPrimitiveGeometry(LONG, double, double) override { return E_NOTIMPL; }
-    HRESULT AddPointZPrimitiveGeometry(LONG, double, double, double) override { return E_NOTIMPL; }
-    HRESULT put_AlignToMapRotation(SHORT) override { return E_NOTIMPL; }
-    HRESULT get_AlignToMapRotation(SHORT*) override { return E_NOTIMPL; }
-    HRESULT put_GeometryConversionFillMode(zoltZKRFillMode) override { return E_NOTIMPL; }
-    HRESULT get_GeometryConversionFillMode(zoltZKRFillMode*) override { return E_NOTIMPL; }
-    HRESULT put_BlendingMode(zoltZKRGroupBlendingMode) override { return E_NOTIMPL; }
-    HRESULT get_BlendingMode(zoltZKRGroupBlendingMode*) override { return E_NOTIMPL; }
-    HRESULT put_TextPainterOption(SHORT) override { return E_NOTIMPL; }
-    HRESULT get_TextPainterOption(SHORT*) override { return E_NOTIMPL; }
 
 private:
     ComPtr<IZKRSymbol> m_symbol;

@@ -16,6 +16,7 @@
 #include "core/collections/ZKRCollectionItem.h"
 #include "ostrivel/IZKRGraphic.h"
 #include "support/graphics/GraphicDouble.h"
+#include "support/graphics/GraphicNotImplemented.h"
 
 namespace ZKRTest {
 
@@ -23,7 +24,8 @@ namespace ZKRTest {
 ZOLT_DEFINE_GUID(CLSID_ScriptedGraphic, "B3C1E2A0-5D4F-4E61-9A7B-2C8D0E1F3A04");
 
 class ScriptedGraphic final
-    : public zolt::Implements<ScriptedGraphic, IZKRGraphic, ZKR::ZKRCollectionItem>,
+    : public zolt::Implements<ScriptedGraphic, zolt::test::GraphicNotImplemented,
+                              ZKR::ZKRCollectionItem>,
       public GraphicDouble {
 public:
     ZOLT_CLASS_IDENTITY(ScriptedGraphic)
@@ -40,41 +42,6 @@ public:
     ComPtr<IZKRSymbol> snapSymbol;
     ComPtr<IUnknown> snapGeometry;
 
-    HRESULT put_ReferenceScale(double) override { return E_NOTIMPL; }
-    HRESULT get_ReferenceScale(double*) override { return E_NOTIMPL; }
-    HRESULT put_Transparency(double) override { return E_NOTIMPL; }
-    HRESULT get_Transparency(double*) override { return E_NOTIMPL; }
-    HRESULT putref_Material(IZKRMaterial*) override { return E_NOTIMPL; }
-    HRESULT get_Material(IZKRMaterial**) override { return E_NOTIMPL; }
-    HRESULT putref_HaloColor(IZKRColor*) override { return E_NOTIMPL; }
-    HRESULT get_HaloColor(IZKRColor**) override { return E_NOTIMPL; }
-    HRESULT put_HaloSize(double) override { return E_NOTIMPL; }
-    HRESULT get_HaloSize(double*) override { return E_NOTIMPL; }
-    HRESULT putref_ShadowColor(IZKRColor*) override { return E_NOTIMPL; }
-    HRESULT get_ShadowColor(IZKRColor**) override { return E_NOTIMPL; }
-    HRESULT put_ShadowOffsetX(double) override { return E_NOTIMPL; }
-    HRESULT get_ShadowOffsetX(double*) override { return E_NOTIMPL; }
-    HRESULT put_ShadowOffsetY(double) override { return E_NOTIMPL; }
-    HRESULT get_ShadowOffsetY(double*) override { return E_NOTIMPL; }
-    HRESULT InsertPrimitive(LONG, IUnknown*, zoltGeometryType, IZKRSymbol*, LONG) override {
-        return E_NOTIMPL;
-    }
-    HRESULT InsertTextPrimitive(LONG, IUnknown*, zoltGeometryType, IZKRTextPainter*, IZKRGeometry*,
-                                zoltGeometryType, LONG) override {
-        return E_NOTIMPL;
-    }
-    HRESULT SetPrimitive(LONG, IUnknown*, zoltGeometryType, IZKRSymbol*, LONG) override {
-        return E_NOTIMPL;
-    }
-    HRESULT SetTextPrimitive(LONG, IUnknown*, zoltGeometryType, IZKRTextPainter*, IZKRGeometry*,
-                             zoltGeometryType, LONG) override {
-        return E_NOTIMPL;
-    }
-    HRESULT GetPrimitiveCount(LONG*) override { return E_NOTIMPL; }
-    HRESULT GetPrimitive(LONG, IZKRGeometry**, zoltGeometryType*, IZKRSymbol**, IZKRTextPainter**,
-                         IZKRGeometry**, zoltGeometryType*, LONG*) override {
-        return E_NOTIMPL;
-    }
     HRESULT RemoveAllPrimitives() override;
     HRESULT Draw(IZKRCanvas* canvas) override;
     HRESULT DrawEx(IZKRCanvas* canvas, LONG maxCachedImageSize) override;
@@ -93,16 +60,6 @@ public:
     HRESULT IsIntersecting(IFiguronWrapper* test, IZKRCanvas* canvas, SHORT option,
                            SHORT* pbYesNo) override;
     HRESULT VisualSnap(IZKRSnapSystem2D* snapSystem) override;
-    HRESULT AddPointPrimitiveGeometry(LONG, double, double) override { return E_NOTIMPL; }
-    HRESULT AddPointZPrimitiveGeometry(LONG, double, double, double) override { return E_NOTIMPL; }
-    HRESULT put_AlignToMapRotation(SHORT) override { return E_NOTIMPL; }
-    HRESULT get_AlignToMapRotation(SHORT*) override { return E_NOTIMPL; }
-    HRESULT put_GeometryConversionFillMode(zoltZKRFillMode) override { return E_NOTIMPL; }
-    HRESULT get_GeometryConversionFillMode(zoltZKRFillMode*) override { return E_NOTIMPL; }
-    HRESULT put_BlendingMode(zoltZKRGroupBlendingMode) override { return E_NOTIMPL; }
-    HRESULT get_BlendingMode(zoltZKRGroupBlendingMode*) override { return E_NOTIMPL; }
-    HRESULT put_TextPainterOption(SHORT) override { return E_NOTIMPL; }
-    HRESULT get_TextPainterOption(SHORT*) override { return E_NOTIMPL; }
 
     explicit ScriptedGraphic(std::string label) : GraphicDouble(std::move(label)) {}
 };
